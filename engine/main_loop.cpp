@@ -1,0 +1,74 @@
+// The program's entry point, its main loop and the engine's window procedure.
+#include "windx.h"
+
+using namespace win;
+
+int WinMain(platform::InstanceHandle instance, platform::InstanceHandle, char*, int showCommand) {
+    platform::Platform& host = platform::Host();
+    Tavrik.instance = instance;
+    Tavrik.showCommand = showCommand;
+
+    GameSetup();
+    if (Tavrik.status != READY) {
+        Tavrik.ReportError();
+        // Without a back buffer no frame can be drawn, and there may be no window to close.
+        if (!Tavrik.back) {
+            Tavrik.CleanUp();
+            return 1;
+        }
+    }
+
+    platform::Message message;
+    for (;;) {
+        if (host.PeekMessage(&message)) {
+            if (message.message == WM_QUIT) break;
+            host.TranslateMessage(message);
+            host.DispatchMessage(message);
+        } else {
+            GameFrame();
+        }
+    }
+    Tavrik.CleanUp();
+    return static_cast<int>(message.param1);
+}
+
+intptr_t WindowProc(platform::WindowHandle window, unsigned message, uintptr_t param1,
+                    intptr_t param2) {
+    platform::Platform& host = platform::Host();
+    switch (message) {
+        case WM_DESTROY:
+            host.PostQuitMessage(0);
+            break;
+        case WM_MOVE:
+            Tavrik.windowX = static_cast<int32_t>(param2 & 0xFFFF);
+            Tavrik.windowY = static_cast<int32_t>((param2 >> 16) & 0xFFFF);
+            break;
+        case WM_SETFOCUS:
+            if (Tavrik.status == READY) {
+                Tavrik.active = 1;
+                Tavrik.ViewUpdate();
+            }
+            break;
+        case WM_KILLFOCUS:
+            Tavrik.active = 0;
+            break;
+        case WM_CLOSE:
+            host.DestroyWindow(window);
+            break;
+        case WM_ACTIVATEAPP:
+            Tavrik.active = static_cast<int32_t>(param1);
+            break;
+        case WM_KEYDOWN:
+            Tavrik.keyState[param1 & 0xFF] = 1;
+            break;
+        case WM_KEYUP:
+            Tavrik.keyState[param1 & 0xFF] = 0;
+            break;
+        case WM_CHAR:
+            Tavrik.AddKey(static_cast<char>(param1 & 0xFF));
+            break;
+        default:
+            break;
+    }
+    return host.DefWindowProc(window, message, param1, param2);
+}
