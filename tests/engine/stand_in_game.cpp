@@ -1,16 +1,23 @@
 // The engine's tests run against this stand-in for the game: the engine's global objects and
-// a setup and frame that use the engine exactly as the game does, with nothing drawn.
+// a setup and frame that use the engine exactly as the game does.
+#include "engine/stand_in_game.h"
+
 #include "debug_log.h"
 #include "windx.h"
 
 WinDX Tavrik;
 class DebugLog DebugLog;
+StandInGame standIn;
 
-void GameSetup() { Tavrik.Initialize(0, 720, 720); }
+void GameSetup() {
+    if (standIn.callsInitialize) Tavrik.Initialize(standIn.fullscreen, standIn.width, standIn.height);
+}
 
 int GameFrame() {
+    ++standIn.frames;
     if (Tavrik.LockBuffer()) {
         Tavrik.ClearBuffer();
+        if (standIn.draw) standIn.draw();
         Tavrik.UnlockBuffer();
     }
     Tavrik.NextKey();
