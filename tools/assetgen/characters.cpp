@@ -13,7 +13,7 @@ SideColors Friendly() {
 }
 
 SideColors Enemy() {
-    return {MakeRamp(Rgb(200, 40, 44)), MakeRamp(Rgb(74, 60, 70)), MakeRamp(Rgb(132, 122, 128)),
+    return {MakeRamp(Rgb(200, 40, 44)), MakeRamp(Rgb(74, 60, 70)), MakeRamp(Rgb(112, 100, 108)),
             MakeRamp(Rgb(102, 68, 50)), true};
 }
 

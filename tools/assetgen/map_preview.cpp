@@ -1,2 +1,173 @@
+// Review renders of both scenarios, composed the way the game composes a frame: the map with
+// its trees, both rosters, a movement overlay, the cursor, and the attribute panel and a menu
+// drawn with the font pictures, so that legibility can be judged where it matters.
 #include "map_preview.h"
-bool WriteScenarioPreviews(const PictureList&, const std::string&, const std::string&) { return true; }
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "contact_sheet.h"
+#include "png_writer.h"
+#include "shading.h"
+
+namespace {
+
+struct Unit {
+    int x, y;
+    std::string name, base, title;
+    int stats[8];
+};
+
+const Canvas* Find(const PictureList& pictures, const std::string& path) {
+    for (const Picture& p : pictures)
+        if (p.path == path) return &p.canvas;
+    return nullptr;
+}
+
+void Blit(Canvas& dst, const Canvas* src, int x, int y, bool masked) {
+    if (!src) return;
+    for (int sy = 0; sy < src->height(); ++sy)
+        for (int sx = 0; sx < src->width(); ++sx) {
+            const Color c = src->Get(sx, sy);
+            if (!masked || c.a) dst.Set(x + sx, y + sy, As565(Color{c.r, c.g, c.b, 255}));
+        }
+}
+
+std::string GlyphFile(char c) {
+    if (c >= 'A' && c <= 'Z') return std::string("font/") + c + c + ".tif";
+    if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return std::string("font/") + c + ".tif";
+    const char* names[][2] = {{" ", "space"}, {".", "period"}, {",", "comma"}, {"!", "bang"},
+                              {"?", "question"}, {"$", "dollar"}, {"(", "parenl"}, {")", "parenr"},
+                              {"\"", "quote"}, {"-", "hyphen"}, {":", "colon"}, {"%", "percent"},
+                              {"/", "slash"}, {"`", "apos"}};
+    for (auto& n : names)
+        if (n[0][0] == c) return std::string("font/") + n[1] + ".tif";
+    return "";
+}
+
+void Text(Canvas& dst, const PictureList& pics, const std::string& text, int x, int y) {
+    for (size_t i = 0; i < text.size(); ++i)
+        Blit(dst, Find(pics, GlyphFile(text[i])), x + static_cast<int>(i) * 15, y, true);
+}
+
+void RightText(Canvas& dst, const PictureList& pics, const std::string& text, int y) {
+    Text(dst, pics, text, 720 - (static_cast<int>(text.size()) + 1) * 15, y);
+}
+
+bool ReadMap(const std::string& path, std::vector<int>& codes) {
+    std::ifstream in(path);
+    codes.assign(225, 0);
+    for (int& c : codes)
+        if (!(in >> c)) return false;
+    return true;
+}
+
+bool ReadRoster(const std::string& path, std::vector<Unit>& units) {
+    std::ifstream in(path);
+    for (int i = 0; i < 8; ++i) {
+        Unit u;
+        if (!(in >> u.x >> u.y >> u.name >> u.base >> u.title)) return false;
+        for (int& s : u.stats)
+            if (!(in >> s)) return false;
+        units.push_back(u);
+    }
+    return true;
+}
+
+// The whole 15 x 15 map at one pixel per map pixel, scroll (0, 0).
+Canvas RenderMap(const PictureList& pics, const std::vector<int>& codes, int sx, int sy, int w, int h) {
+    static const char* kTiles[] = {"grass.tif", "dirt.tif", "tree.tif", "shore.tif", "water.tif", "road.tif"};
+    Canvas out(w, h, Rgb(0, 0, 0));
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y) {
+            const int code = codes[y * 15 + x];
+            const int px = (x - sx) * 60, py = (y - sy) * 60;
+            if (code == 2) {
+                Blit(out, Find(pics, "grass.tif"), px, py, false);
+                Blit(out, Find(pics, "tree.tif"), px, py - 48, true);
+            } else if (code >= 0 && code <= 5) {
+                Blit(out, Find(pics, kTiles[code]), px, py, false);
+            }
+        }
+    return out;
+}
+
+void DrawUnits(Canvas& out, const PictureList& pics, const std::vector<Unit>& units, int sx, int sy,
+               int doneIndex) {
+    for (size_t i = 0; i < units.size(); ++i) {
+        const Unit& u = units[i];
+        const char* facing = static_cast<int>(i) == doneIndex ? "_e" : (i % 4 == 1 ? "_l" : (i % 4 == 2 ? "_r" : "_d"));
+        Blit(out, Find(pics, "chars/" + u.base + facing + ".tif"), (u.x - sx) * 60, (u.y - sy) * 60, true);
+    }
+}
+
+bool Scenario(const PictureList& pics, const std::string& dataDir, const std::string& outDir,
+              const std::string& map, const std::string& friendly, const std::string& enemy) {
+    std::vector<int> codes;
+    std::vector<Unit> blue, red;
+    if (!ReadMap(dataDir + "/maps/" + map + ".txt", codes) ||
+        !ReadRoster(dataDir + "/chars/" + friendly + ".txt", blue) ||
+        !ReadRoster(dataDir + "/chars/" + enemy + ".txt", red)) {
+        std::fprintf(stderr, "assetgen: cannot read scenario %s\n", map.c_str());
+        return false;
+    }
+    Canvas whole = RenderMap(pics, codes, 0, 0, 900, 900);
+    DrawUnits(whole, pics, blue, 0, 0, -1);
+    DrawUnits(whole, pics, red, 0, 0, -1);
+    if (!WritePng(outDir + "/preview_" + map + ".png", whole)) return false;
+
+    // A screen as the game shows it at the start, scrolled to (1, 1): the first Friendly
+    // character's moves marked, an enemy's panel open, and the Escape menu.
+    Canvas screen = RenderMap(pics, codes, 1, 1, 720, 720);
+    const Unit& lead = blue[0];
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y) {
+            const int d = std::abs(x - lead.x) + std::abs(y - lead.y);
+            const int code = codes[y * 15 + x];
+            if (d > 0 && d <= lead.stats[5] && code != 2 && code != 4)
+                Blit(screen, Find(pics, "range_3.tif"), (x - 1) * 60, (y - 1) * 60, true);
+        }
+    const Unit& foe = red[1];
+    for (int x = 0; x < 15; ++x)
+        for (int y = 0; y < 15; ++y)
+            if (std::abs(x - foe.x) + std::abs(y - foe.y) <= 1 && (x != foe.x || y != foe.y))
+                Blit(screen, Find(pics, "attack.tif"), (x - 1) * 60, (y - 1) * 60, true);
+    Blit(screen, Find(pics, "cursor_2.tif"), (lead.x - 1) * 60, (lead.y - 1) * 60, true);
+    DrawUnits(screen, pics, blue, 1, 1, 4);
+    DrawUnits(screen, pics, red, 1, 1, -1);
+    Blit(screen, Find(pics, "anim/slash09.tif"), (foe.x - 1) * 60, (foe.y - 1) * 60, true);
+    for (char d : std::string("26"))
+        Blit(screen, Find(pics, std::string("font/") + d + d + ".tif"),
+             (red[0].x - 1) * 60 + (d == '2' ? 0 : 15), (red[0].y - 1) * 60 - 12, true);
+    Canvas panel = screen;
+    for (int x = 160; x < 720; x += 60)
+        for (int y = 0; y < 180; y += 60) Blit(panel, Find(pics, "deepwater.tif"), x, y, false);
+    const Unit& shown = red[6];
+    Blit(panel, Find(pics, "chars/" + shown.base + "_p.tif"), 0, 0, false);
+    Text(panel, pics, shown.name, 160, 0);
+    RightText(panel, pics, shown.title, 0);
+    const char* labels[] = {"HP", "MP", "Attack", "Defense", "Skill", "Movement Range", "Attack Range", "Magic"};
+    for (int i = 0; i < 8; ++i) Text(panel, pics, labels[i], 160, 20 + 20 * i);
+    RightText(panel, pics, std::to_string(shown.stats[0] - 35) + "/" + std::to_string(shown.stats[0]), 20);
+    RightText(panel, pics, std::to_string(shown.stats[1]) + "/" + std::to_string(shown.stats[1]), 40);
+    for (int i = 2; i < 7; ++i) RightText(panel, pics, std::to_string(shown.stats[i]), 40 + 20 * (i - 1));
+    RightText(panel, pics, "Disrupt: rg 3, dm 29, 5 MP", 160);
+    Blit(panel, Find(pics, "menu_bg.tif"), 300, 330, false);
+    Blit(panel, Find(pics, "menu_sel.tif"), 300, 370, false);
+    Blit(panel, Find(pics, "menu_na.tif"), 300, 350, false);
+    const char* items[] = {"End Turn", "Summary", "Next Map", "Help"};
+    for (int i = 0; i < 4; ++i) Text(panel, pics, items[i], 300, 330 + 20 * i);
+    Text(panel, pics, "(Note that magic doesn`t provoke)", 0, 640);
+    return WritePng(outDir + "/screen_" + map + ".png", panel);
+}
+
+}  // namespace
+
+bool WriteScenarioPreviews(const PictureList& pictures, const std::string& dataDir,
+                           const std::string& outDir) {
+    return Scenario(pictures, dataDir, outDir, "boommap", "boomfriendly", "boomenemy") &&
+           Scenario(pictures, dataDir, outDir, "newmap", "friendly", "enemy");
+}

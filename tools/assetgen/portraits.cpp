@@ -184,8 +184,8 @@ void Head(Bust& b) {
     b.Ball(back, hair, 70, 60, 46, 60, -0.1f);
 
     Mask neck = b.M();
-    neck.Rect(64, 104, 96, 140);
-    b.Column(neck, skin, 60, 100, -0.2f);
+    neck.Polygon({{62, 100}, {98, 100}, {100, 132}, {60, 132}});
+    b.Column(neck, skin, 58, 102, -0.1f);
     for (float x : {45.0f, 115.0f}) {
         Mask ear = b.M();
         ear.Ellipse(x, 90, 7, 11);
@@ -194,9 +194,10 @@ void Head(Bust& b) {
     const Mask head = HeadMask(b);
     b.Ball(head, skin, 70, 66, 42, 52, 0.1f);
     // Shade under the jaw onto the neck.
-    for (int y = 120; y < 132; ++y)
-        for (int x = 64; x < 96; ++x)
-            if (!head.Has(x, y) && Bayer(x, y) < 0.6f) b.c.Set(x, y, skin[0]);
+    for (int y = 118; y < 128; ++y)
+        for (int x = 58; x < 102; ++x)
+            if (neck.Has(x, y) && !head.Has(x, y) && Bayer(x, y) < 1.0f - (y - 118) / 10.0f)
+                b.c.Set(x, y, skin[1]);
 }
 
 void Face(Bust& b) {

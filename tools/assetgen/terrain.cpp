@@ -127,8 +127,8 @@ Canvas Shore() {
         const float bend = PeriodicNoise(x, y, 15, kTile, 51);
         const float ripple = std::sin(kTau * ((2 * x + 3 * y) / 60.0f + 0.8f * bend));
         float light = 0.45f + 0.25f * (Layered(x, y, 52) - 0.5f);
-        if (ripple > 0.82f) light += 0.22f;
-        if (ripple < -0.9f) light -= 0.18f;
+        if (ripple > 0.86f) light += 0.14f;
+        if (ripple < -0.92f) light -= 0.1f;
         return Tone(sand, light, x, y);
     });
     // Damp patches and a few shells.
@@ -150,9 +150,11 @@ Canvas Water(const Ramp& blue, float calm, uint32_t seed) {
     c.Map([&](int x, int y, Color) {
         const float drift = PeriodicNoise(x, y, 20, kTile, seed);
         const float wave = std::sin(kTau * (3 * y / 60.0f + 0.35f * std::sin(kTau * 2 * x / 60.0f) + 0.6f * drift));
+        // Crests only where the noise lets them through, so they read as ripples, not stripes.
+        const float broken = PeriodicNoise(x, y, 10, kTile, seed + 2);
         float light = 0.42f + 0.2f * (Layered(x, y, seed + 1) - 0.5f);
-        if (wave > 0.86f) light += 0.3f * calm;
-        if (wave < -0.8f) light -= 0.18f * calm;
+        if (wave > 0.88f && broken > 0.42f) light += 0.3f * calm;
+        if (wave < -0.85f && broken < 0.6f) light -= 0.12f * calm;
         return Tone(blue, light, x, y);
     });
     return c;
