@@ -13,7 +13,10 @@ SideColors Friendly() {
 }
 
 SideColors Enemy() {
-    return {MakeRamp(Rgb(200, 40, 44)), MakeRamp(Rgb(74, 60, 70)), MakeRamp(Rgb(112, 100, 108)),
+    // A hand-picked ramp: the generic one washes red out to pink in its lights.
+    const Ramp red = {{Rgb(84, 14, 30), Rgb(140, 22, 34), Rgb(192, 36, 40), Rgb(224, 70, 56),
+                       Rgb(244, 118, 84)}};
+    return {red, MakeRamp(Rgb(74, 60, 70)), MakeRamp(Rgb(112, 100, 108)),
             MakeRamp(Rgb(102, 68, 50)), true};
 }
 

@@ -66,7 +66,7 @@ float CylinderLight(float x, float x0, float x1) {
     const float c = (x0 + x1) / 2, r = std::max(0.5f, (x1 - x0) / 2);
     const float nx = std::clamp((x - c) / r, -1.0f, 1.0f);
     const float nz = std::sqrt(1.0f - nx * nx);
-    return std::clamp(0.2f + 0.85f * (nx * -0.5f + nz * 0.8f), 0.0f, 1.0f);
+    return std::clamp(0.15f + 0.8f * (nx * -0.5f + nz * 0.8f), 0.0f, 1.0f);
 }
 
 Shader SphereShader(const Ramp& ramp, float cx, float cy, float rx, float ry, float bias) {
