@@ -1,5 +1,6 @@
 #include "draw_routines.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "pixel_format.h"
@@ -8,7 +9,8 @@ namespace {
 
 // The common frame of the image routines: purpose check, empty image, clipping, then the
 // per-row rule over the visible rectangle. The rule gets buffer row, image row, alpha row
-// and visible width.
+// (null for the routines that do not read it) and visible width. Row pointers are computed
+// from the row number so that none ever points past its buffer.
 template <typename RowRule>
 int DrawClipped(int x, int y, Image* image, uint8_t purpose, bool needsAlpha, RowRule rule) {
     if (!image || image->purpose != purpose) {
@@ -19,19 +21,21 @@ int DrawClipped(int x, int y, Image* image, uint8_t purpose, bool needsAlpha, Ro
     ClipResult clip;
     if (!ClipImage(x, y, image, &clip)) return 1;
 
-    uint16_t* dst = Tavrik.frame + clip.bufferOffset;
-    const uint16_t* src = reinterpret_cast<const uint16_t*>(image->pixels) + clip.imageOffset;
-    const uint8_t* alpha = image->alpha ? image->alpha + clip.imageOffset : nullptr;
+    uint16_t* const dst = Tavrik.frame + clip.bufferOffset;
+    const uint16_t* const src = reinterpret_cast<const uint16_t*>(image->pixels) + clip.imageOffset;
+    const uint8_t* const alpha = needsAlpha ? image->alpha + clip.imageOffset : nullptr;
+    const ptrdiff_t bufferStride = Tavrik.width;
+    const ptrdiff_t imageStride = image->width;
     for (int row = 0; row < clip.visibleHeight; ++row) {
-        rule(dst, src, alpha, clip.visibleWidth);
-        dst += Tavrik.width;
-        src += image->width;
-        if (alpha) alpha += image->width;
+        rule(dst + row * bufferStride, src + row * imageStride,
+             alpha ? alpha + row * imageStride : nullptr, clip.visibleWidth);
     }
     return 1;
 }
 
-inline uint16_t Saturate(uint32_t sum, uint32_t mask) { return sum > mask ? mask : sum; }
+inline uint16_t Saturate(uint32_t sum, uint32_t mask) {
+    return sum > mask ? mask : sum;
+}
 
 }  // namespace
 
@@ -74,9 +78,9 @@ int DrawSolid16(int x, int y, Image* image) {
 int DrawMasked16(int x, int y, Image* image) {
     return DrawClipped(x, y, image, DRAW_MASKED, false,
                        [](uint16_t* d, const uint16_t* s, const uint8_t*, int n) {
-                           for (int i = 0; i < n; ++i) {
-                               if (s[i]) d[i] = s[i];
-                           }
+                           // Written as a select with an unconditional store so the compiler
+                           // can do it several pixels at a time.
+                           for (int i = 0; i < n; ++i) d[i] = s[i] ? s[i] : d[i];
                        });
 }
 
@@ -96,21 +100,21 @@ int DrawAlpha16(int x, int y, Image* image) {
 }
 
 int DrawAdditive16(int x, int y, Image* image) {
-    return DrawClipped(
-        x, y, image, DRAW_ADDITIVE, true,
-        [](uint16_t* d, const uint16_t* s, const uint8_t*, int n) {
-            const uint32_t r = static_cast<uint32_t>(redMask);
-            const uint32_t g = static_cast<uint32_t>(greenMask);
-            const uint32_t b = static_cast<uint32_t>(blueMask);
-            for (int i = 0; i < n; ++i) {
-                // A buffer pixel of exactly 0x00FF is left alone as well: the routine's
-                // historic behaviour, kept since nothing depends on either choice.
-                if (s[i] == 0 || d[i] == 0x00FF) continue;
-                d[i] = static_cast<uint16_t>(Saturate((d[i] & b) + (s[i] & b), b) |
-                                             Saturate((d[i] & g) + (s[i] & g), g) |
-                                             Saturate((d[i] & r) + (s[i] & r), r));
-            }
-        });
+    return DrawClipped(x, y, image, DRAW_ADDITIVE, true,
+                       [](uint16_t* d, const uint16_t* s, const uint8_t* a, int n) {
+                           const uint32_t r = static_cast<uint32_t>(redMask);
+                           const uint32_t g = static_cast<uint32_t>(greenMask);
+                           const uint32_t b = static_cast<uint32_t>(blueMask);
+                           for (int i = 0; i < n; ++i) {
+                               // Fully transparent pixels (stored alpha 255, as DrawAlpha reads it)
+                               // add nothing; this is what the routine's need for an alpha plane is
+                               // for.
+                               if (s[i] == 0 || a[i] == 255) continue;
+                               d[i] = static_cast<uint16_t>(Saturate((d[i] & b) + (s[i] & b), b) |
+                                                            Saturate((d[i] & g) + (s[i] & g), g) |
+                                                            Saturate((d[i] & r) + (s[i] & r), r));
+                           }
+                       });
 }
 
 void InstallDrawRoutines16(DrawSlots* slots) {
@@ -121,7 +125,15 @@ void InstallDrawRoutines16(DrawSlots* slots) {
     slots->additive = DrawAdditive16;
 }
 
-int WinDX::DrawSolid(int x, int y, Image* image) { return drawSlots.solid(x, y, image); }
-int WinDX::DrawMasked(int x, int y, Image* image) { return drawSlots.masked(x, y, image); }
-int WinDX::DrawAlpha(int x, int y, Image* image) { return drawSlots.alpha(x, y, image); }
-int WinDX::DrawAdditive(int x, int y, Image* image) { return drawSlots.additive(x, y, image); }
+int WinDX::DrawSolid(int x, int y, Image* image) {
+    return drawSlots.solid(x, y, image);
+}
+int WinDX::DrawMasked(int x, int y, Image* image) {
+    return drawSlots.masked(x, y, image);
+}
+int WinDX::DrawAlpha(int x, int y, Image* image) {
+    return drawSlots.alpha(x, y, image);
+}
+int WinDX::DrawAdditive(int x, int y, Image* image) {
+    return drawSlots.additive(x, y, image);
+}

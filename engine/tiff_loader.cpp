@@ -1,0 +1,437 @@
+#include "tiff_loader.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "file.h"
+#include "platform/platform.h"
+#include "platform/win_constants.h"
+
+// Pictures come from outside the program, so every size and offset a file gives is checked
+// before it is used. The choices, case by case:
+// - Header, directory, BitsPerSample array and StripOffsets array must lie inside the file;
+//   without them there is no picture, so the file is refused as corrupted.
+// - Width and height must be 1..16384 and the picture at most 2^24 pixels (64 MB of buffers);
+//   anything else is refused as corrupted, so no file can claim an unbounded allocation.
+// - The strip count follows from RowsPerStrip and the height; a StripOffsets count that
+//   disagrees, or no StripOffsets at all, is refused as corrupted. RowsPerStrip 0, 2^31 and
+//   above, larger than the height, or missing all mean one strip of every row.
+// - Tags are taken in any order: what depends on several tags is worked out after the whole
+//   directory is read. A repeated tag counts with its last value.
+// - Sample layouts the reader cannot lay out (sizes that disagree, an alpha sample without
+//   ExtraSamples or the reverse, separate planes) end with the unknown-mode message.
+// - Pixel data past the end of the file is read as far as it goes: a short row read converts
+//   what the row buffer then holds, as for any failed row read. The buffer is cleared at the
+//   start of each load so nothing from an earlier file shows through.
+// - Rows longer than the row buffer are read in pieces of whole pixels, so wide pictures load
+//   whole instead of being refused.
+
+namespace {
+
+constexpr const char* kCorrupted = "Load:Tiff: File is corrupted, or is not a .TIFF file.\n";
+constexpr const char* kUnknownMode = "Load:Tiff: Unknown TIFF mode.\n";
+constexpr const char* kMultipleImages =
+    "Load:Tiff: (Warning only) File contains multiple tiff images - reading only first.\n";
+constexpr const char* kCompressionText =
+    "TIF Load Error: LZW Compression not supported.\n\nTavrik does not support LZW compressed "
+    "TIF images. Save your TIF image again and be sure that the LZW compression option is "
+    "turned off.\n";
+constexpr const char* kErrorCaption = "Tavrik Error";
+
+constexpr int64_t kMaxSide = 16384;
+constexpr int64_t kMaxPixels = int64_t{1} << 24;
+
+constexpr uint16_t kImageWidth = 256;
+constexpr uint16_t kImageLength = 257;
+constexpr uint16_t kBitsPerSample = 258;
+constexpr uint16_t kCompression = 259;
+constexpr uint16_t kPhotometric = 262;
+constexpr uint16_t kStripOffsets = 273;
+constexpr uint16_t kRowsPerStrip = 278;
+constexpr uint16_t kPlanarConfiguration = 284;
+constexpr uint16_t kExtraSamples = 338;
+
+constexpr uint16_t kTypeShort = 3;
+constexpr int32_t kWhiteIsZero = 0;
+constexpr int32_t kPaletteColour = 3;
+
+void PrintAndExit(const char* message) {
+    std::fputs(message, stdout);
+    std::fflush(stdout);
+    std::exit(-1);
+}
+
+TiffFatalHandler g_fatal = PrintAndExit;
+
+uint16_t Raw16(const uint8_t* b) {
+    return static_cast<uint16_t>(b[0] | (b[1] << 8));
+}
+uint32_t Raw32(const uint8_t* b) {
+    return b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+}
+
+struct Entry {
+    uint16_t tag = 0;
+    uint16_t type = 0;
+    uint32_t count = 0;
+    uint32_t value = 0;
+    uint8_t field[4] = {};  // the value field as stored, for arrays that fit in it
+};
+
+// How the pixels of a row are laid out in the file.
+struct Layout {
+    int samples = 0;
+    int sampleBits = 0;
+    int sampleBytes = 0;  // 1, 2 or 4 for the layouts read; 0 for bilevel
+    int pixelBytes = 0;
+    int msb = 0;  // position of a sample's most significant byte within it
+    bool alpha = false;
+    bool bilevel = false;
+    bool invert = false;  // WhiteIsZero
+    bool converts = false;
+};
+
+// One read in progress: the file, its order and what the directory said beyond the
+// loader's own fields.
+struct Reading {
+    File file;
+    ByteOrder order;
+    int64_t size = 0;
+    bool hasBitsPerSample = false;
+    uint32_t bitsCount = 0;
+    Entry bits;
+    bool hasStripOffsets = false;
+    Entry offsets;
+    uint32_t rowsPerStrip = 0;
+    uint32_t planar = 1;
+    Layout layout;
+};
+
+bool Within(const Reading& r, int64_t offset, int64_t length) {
+    return offset >= 0 && length >= 0 && offset + length <= r.size;
+}
+
+bool ReadShort(Reading& r, uint16_t* value) {
+    uint8_t b[2];
+    if (r.file.Read16(b) != FILE_OK) return false;
+    *value = r.order.ReadUShort(Raw16(b));
+    return true;
+}
+
+bool ReadLong(Reading& r, uint32_t* value) {
+    uint8_t b[4];
+    if (r.file.Read32(b) != FILE_OK) return false;
+    *value = r.order.ReadULong(Raw32(b));
+    return true;
+}
+
+// Element `index` of an entry's array of 16-bit or 32-bit values, which the file keeps in
+// the value field itself when it fits there. The caller has checked the array is in the file.
+bool ArrayElement(Reading& r, const Entry& entry, int elementSize, uint32_t index,
+                  uint32_t* value) {
+    if (int64_t{elementSize} * entry.count <= 4) {
+        const uint8_t* at = entry.field + elementSize * index;
+        *value = elementSize == 2 ? r.order.ReadUShort(Raw16(at)) : r.order.ReadULong(Raw32(at));
+        return true;
+    }
+    if (r.file.Seek(static_cast<long>(entry.value) + int64_t{elementSize} * index) != 0) {
+        return false;
+    }
+    if (elementSize == 2) {
+        uint16_t v;
+        if (!ReadShort(r, &v)) return false;
+        *value = v;
+        return true;
+    }
+    return ReadLong(r, value);
+}
+
+bool ArrayInFile(const Reading& r, const Entry& entry, int elementSize) {
+    const int64_t length = int64_t{elementSize} * entry.count;
+    return length <= 4 || Within(r, entry.value, length);
+}
+
+const char* HandleEntry(TiffLoader& t, Reading& r, const Entry& e) {
+    switch (e.tag) {
+        case kImageWidth:
+            t.width = static_cast<int32_t>(e.value);
+            break;
+        case kImageLength:
+            t.height = static_cast<int32_t>(e.value);
+            break;
+        case kBitsPerSample:
+            if (e.count < 1 || e.count > 4) return kUnknownMode;
+            r.hasBitsPerSample = true;
+            r.bitsCount = e.count;
+            r.bits = e;
+            t.bitsValue = static_cast<int32_t>(e.value);
+            break;
+        case kCompression:
+            if (e.value != 1) {
+                platform::Host().MessageBox(0, kCompressionText, kErrorCaption, win::MB_OK);
+            }
+            break;
+        case kPhotometric:
+            t.photometric = static_cast<int32_t>(e.value);
+            break;
+        case kStripOffsets:
+            r.hasStripOffsets = true;
+            r.offsets = e;
+            t.stripOffsets = static_cast<int32_t>(e.value);
+            break;
+        case kRowsPerStrip:
+            r.rowsPerStrip = e.value;
+            break;
+        case kPlanarConfiguration:
+            r.planar = e.value;
+            break;
+        case kExtraSamples:
+            t.hasAlpha = 1;
+            break;
+        default:
+            break;
+    }
+    return nullptr;
+}
+
+// Works out the sample layout once the whole directory is known.
+const char* ResolveLayout(TiffLoader& t, Reading& r) {
+    uint32_t sizes[4] = {1, 0, 0, 0};  // no BitsPerSample: TIFF's default, one bit
+    int samples = 1;
+    if (r.hasBitsPerSample) {
+        samples = static_cast<int>(r.bitsCount);
+        if (samples == 1) {
+            sizes[0] = r.bits.value;
+        } else {
+            if (!ArrayInFile(r, r.bits, 2)) return kCorrupted;
+            for (int i = 0; i < samples; ++i) {
+                if (!ArrayElement(r, r.bits, 2, static_cast<uint32_t>(i), &sizes[i])) {
+                    return kCorrupted;
+                }
+            }
+        }
+    }
+    const bool alphaSample = samples == 2 || samples == 4;
+    if (alphaSample != (t.hasAlpha == 1)) return kUnknownMode;
+    for (int i = 1; i < samples; ++i) {
+        if (sizes[i] != sizes[0]) return kUnknownMode;
+    }
+    if (samples > 1 && r.planar != 1) return kUnknownMode;
+
+    const int bits = static_cast<int>(sizes[0] > 64 ? 64 : sizes[0]);
+    if (samples >= 3) {
+        t.mode = TIFF_RGB;
+        t.redBits = t.greenBits = t.blueBits = bits;
+    } else {
+        t.mode = (samples == 1 && bits == 1) ? TIFF_BILEVEL : TIFF_GREYSCALE;
+        t.greyBits = bits;
+    }
+    t.alphaBits = alphaSample ? bits : 0;
+
+    Layout& l = r.layout;
+    l.samples = samples;
+    l.sampleBits = bits;
+    l.alpha = alphaSample;
+    l.bilevel = t.mode == TIFF_BILEVEL;
+    l.invert = t.mode != TIFF_RGB && t.photometric == kWhiteIsZero;
+    l.sampleBytes = bits / 8;
+    l.pixelBytes = l.sampleBytes * samples;
+    // The most significant byte of a sample, wherever the file's order puts it.
+    l.msb = r.order.order == 0 ? l.sampleBytes - 1 : 0;
+    l.converts = l.bilevel || bits == 8 || bits == 16 || bits == 32;
+    return nullptr;
+}
+
+void ConvertPixels(const Layout& l, const uint8_t* src, int count, uint8_t* rgb, uint8_t* alpha) {
+    if (l.bilevel) {
+        for (int x = 0; x < count; x += 8) {
+            uint8_t bits[8];
+            ByteOrder::UnpackBits(src + x / 8, bits, 1);
+            ScaleBytes(bits, 8, 255);
+            if (l.invert) InvertBytes(bits, 8);
+            const int n = count - x < 8 ? count - x : 8;
+            for (int i = 0; i < n; ++i) std::memset(rgb + 3 * (x + i), bits[i], 3);
+        }
+        return;
+    }
+    const int sb = l.sampleBytes;
+    const int m = l.msb;
+    const int p = l.pixelBytes;
+    if (l.samples >= 3) {
+        if (sb == 1 && !l.alpha) {
+            std::memcpy(rgb, src, static_cast<size_t>(count) * 3);
+            return;
+        }
+        for (int i = 0; i < count; ++i, src += p, rgb += 3) {
+            rgb[0] = src[m];
+            rgb[1] = src[sb + m];
+            rgb[2] = src[2 * sb + m];
+            if (l.alpha) alpha[i] = src[3 * sb + m];
+        }
+        return;
+    }
+    const uint8_t flip = l.invert ? 0xFF : 0x00;
+    for (int i = 0; i < count; ++i, src += p, rgb += 3) {
+        const uint8_t v = src[m] ^ flip;
+        rgb[0] = rgb[1] = rgb[2] = v;
+        if (l.alpha) alpha[i] = src[sb + m];
+    }
+}
+
+void ReadRow(TiffLoader& t, Reading& r, int row) {
+    const Layout& l = r.layout;
+    uint8_t* rgb = t.image->pixels + int64_t{3} * row * t.width;
+    uint8_t* alpha = t.image->alpha + int64_t{row} * t.width;
+    // A bilevel row of the widest picture is 2048 bytes, so it is always one piece.
+    const int piecePixels = l.bilevel ? t.width : TIFF_ROW_BUFFER_SIZE / l.pixelBytes;
+    for (int x = 0; x < t.width; x += piecePixels) {
+        const int n = t.width - x < piecePixels ? t.width - x : piecePixels;
+        const int bytes = l.bilevel ? (n + 7) / 8 : n * l.pixelBytes;
+        // A short read still converts: the buffer holds what could be read and, after
+        // it, what it held before.
+        r.file.Read(bytes, t.rowBuffer);
+        ConvertPixels(l, t.rowBuffer, n, rgb + 3 * x, alpha + x);
+    }
+}
+
+void ReadStrip(TiffLoader& t, Reading& r, uint32_t offset, int first) {
+    r.file.Seek(static_cast<long>(offset));
+    int last = first + t.rowsPerStrip - 1;
+    if (last > t.height - 1) last = t.height - 1;
+    for (int row = first; row <= last; ++row) ReadRow(t, r, row);
+}
+
+const char* ReadStrips(TiffLoader& t, Reading& r) {
+    if (r.rowsPerStrip == 0 || r.rowsPerStrip > static_cast<uint32_t>(t.height)) {
+        t.rowsPerStrip = t.height;
+    } else {
+        t.rowsPerStrip = static_cast<int32_t>(r.rowsPerStrip);
+    }
+    t.stripCount = (t.height + t.rowsPerStrip - 1) / t.rowsPerStrip;
+    if (!r.hasStripOffsets || r.offsets.count != static_cast<uint32_t>(t.stripCount)) {
+        return kCorrupted;
+    }
+    const int elementSize = r.offsets.type == kTypeShort ? 2 : 4;
+    if (!ArrayInFile(r, r.offsets, elementSize)) return kCorrupted;
+
+    t.image->Allocate(t.width, t.height, static_cast<uint8_t>(t.allocationFormat));
+    if (!t.image->pixels || !t.image->alpha) return nullptr;  // no memory: the image stays empty
+    if (!r.layout.converts) {
+        // Depths the reader does not convert leave black pixels rather than leftover memory.
+        std::memset(t.image->pixels, 0, static_cast<size_t>(t.width) * t.height * 3);
+        return nullptr;
+    }
+    const long saved = r.file.Tell();
+    for (int i = 0; i < t.stripCount; ++i) {
+        uint32_t offset = r.offsets.value;
+        if (t.stripCount > 1 &&
+            !ArrayElement(r, r.offsets, elementSize, static_cast<uint32_t>(i), &offset)) {
+            return kCorrupted;
+        }
+        ReadStrip(t, r, offset, i * t.rowsPerStrip);
+    }
+    r.file.Seek(saved);
+    return nullptr;
+}
+
+const char* ReadDirectory(TiffLoader& t, Reading& r, uint32_t directory) {
+    uint16_t count = 0;
+    if (!Within(r, directory, 2) || r.file.Seek(static_cast<long>(directory)) != 0 ||
+        !ReadShort(r, &count)) {
+        return kCorrupted;
+    }
+    // The entries and the next-directory offset after them.
+    const int64_t next = int64_t{directory} + 2 + int64_t{12} * count;
+    if (!Within(r, next, 4)) return kCorrupted;
+    for (int i = 0; i < count; ++i) {
+        uint8_t raw[12];
+        if (r.file.Read(12, raw) != FILE_OK) return kCorrupted;
+        Entry e;
+        e.tag = r.order.ReadUShort(Raw16(raw));
+        e.type = r.order.ReadUShort(Raw16(raw + 2));
+        e.count = r.order.ReadULong(Raw32(raw + 4));
+        std::memcpy(e.field, raw + 8, 4);
+        e.value = (e.type == kTypeShort && e.count == 1) ? r.order.ReadUShort(Raw16(raw + 8))
+                                                         : r.order.ReadULong(Raw32(raw + 8));
+        if (const char* failure = HandleEntry(t, r, e)) return failure;
+    }
+
+    if (t.photometric == kPaletteColour) {
+        t.mode = TIFF_PALETTE;  // palette pictures are not converted: the image stays as it was
+    } else {
+        if (const char* failure = ResolveLayout(t, r)) return failure;
+        if (t.width < 1 || t.width > kMaxSide || t.height < 1 || t.height > kMaxSide ||
+            int64_t{t.width} * t.height > kMaxPixels) {
+            return kCorrupted;
+        }
+        t.allocationFormat = IMAGE_24BIT | (t.hasAlpha ? IMAGE_ALPHAPLANE : 0);
+        // Rows end on whole bytes, as TIFF lays them out.
+        const int64_t rowBits = int64_t{t.width} * r.layout.samples * r.layout.sampleBits;
+        t.bytesPerRow = static_cast<int32_t>((rowBits + 7) / 8);
+        if (const char* failure = ReadStrips(t, r)) return failure;
+    }
+
+    uint32_t further = 0;
+    if (r.file.Seek(static_cast<long>(next)) == 0 && ReadLong(r, &further) && further != 0) {
+        std::fputs(kMultipleImages, stdout);
+        std::fflush(stdout);
+    }
+    return nullptr;
+}
+
+const char* ReadFile(TiffLoader& t, Reading& r) {
+    if (r.file.Seek(-2) != 0) return kCorrupted;
+    r.size = r.file.Tell();
+    if (r.size < 0 || r.file.Seek(-1) != 0) return kCorrupted;
+    uint8_t header[8];
+    if (r.file.Read(8, header) != FILE_OK) return kCorrupted;
+    if (header[0] != 0x49 || header[1] != 0x49) r.order.SetOrder(1);
+    if (r.order.ReadUShort(Raw16(header + 2)) != 42) return kCorrupted;
+    return ReadDirectory(t, r, r.order.ReadULong(Raw32(header + 4)));
+}
+
+}  // namespace
+
+TiffFatalHandler SetTiffFatalHandler(TiffFatalHandler handler) {
+    const TiffFatalHandler previous = g_fatal;
+    g_fatal = handler ? handler : PrintAndExit;
+    return previous;
+}
+
+void TiffLoader::Read(const char* filename, Image* target) {
+    image = target;
+    const size_t length = strnlen(filename, TIFF_NAME_SIZE - 1);
+    std::memcpy(name, filename, length);
+    name[length] = '\0';
+    if (!image) return;  // nothing to read into
+
+    Reading r;
+    // The File gets the whole name: it refuses one too long for it as missing rather than
+    // open a file of the cut-down name.
+    if (r.file.Open(filename, FILE_READ | FILE_RANDOM) == FILE_NOTFOUND) {
+        const std::string text =
+            std::string(".TIF File Not Found: ") + filename +
+            "\n\nMake sure paths and names of TIF images are correct. If you started the game "
+            "outside of Visual C++, make sure the executable is in the correct location to "
+            "find images.";
+        platform::Host().MessageBox(0, text.c_str(), kErrorCaption, win::MB_OK);
+        return;
+    }
+    width = height = hasAlpha = 0;
+    allocationFormat = mode = bitsValue = 0;
+    redBits = greenBits = blueBits = alphaBits = greyBits = 0;
+    stripCount = stripOffsets = rowsPerStrip = bytesPerRow = 0;
+    photometric = 1;  // a file without the tag is read as BlackIsZero, not inverted
+    std::memset(rowBuffer, 0, sizeof rowBuffer);
+
+    const char* failure = ReadFile(*this, r);
+    r.file.Close();
+    if (failure) g_fatal(failure);
+}
+
+void TiffLoader::Load(const char* filename, Image* target, uint8_t purpose) {
+    Read(filename, target);
+    if (target) target->ApplyPurpose(purpose);
+}
