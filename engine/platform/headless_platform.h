@@ -154,7 +154,6 @@ private:
     std::deque<Message> queue_;
     std::deque<Step> script_;
     int pendingFrames_ = 0;
-    bool quitPosted_ = false;
     bool closeSent_ = false;
     std::vector<std::unique_ptr<Display>> displays_;
     std::vector<std::unique_ptr<SoundDevice>> sounds_;
