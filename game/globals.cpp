@@ -1,12 +1,51 @@
 // Every global object of the program, defined here in one place because their order matters:
-// C++ constructs objects of one file in the order of their definitions and destroys them in
-// reverse. The game's objects come first, then the engine object, then the log, so that the
+// C++ constructs the objects of one file in the order of their definitions and destroys them
+// in reverse. The game's objects come first, then the engine object, then the log, so that the
 // log is the first to close at exit and no destructor writes to it.
 #include <deque>
 
+#include "after_move_menu.h"
+#include "attribute_panel.h"
+#include "battle_map.h"
+#include "combat.h"
 #include "debug_log.h"
+#include "escape_menu.h"
+#include "game_state.h"
+#include "help_screen.h"
+#include "map_cursor.h"
+#include "movement_rules.h"
+#include "range_overlays.h"
+#include "roster.h"
+#include "turn_banner.h"
 #include "windx.h"
 
+// Plain data, zero at program start.
+Roster FriendlyRoster;
+Roster EnemyRoster;
+int32_t TerrainGrid[MAP_SIZE * MAP_SIZE];
+uint8_t MoveGrid[MAP_SIZE * MAP_SIZE];
+int32_t StepCost[MAP_SIZE * MAP_SIZE];
+int32_t GameState;
+int32_t ScrollX, ScrollY;
+int32_t ReturnSide;
+int32_t SelectedFriendly, SelectedEnemy;
+int32_t SavedX, SavedY;
+int32_t DestX, DestY;
+int32_t TargetX, TargetY;
+int32_t TargetEnemy, TargetFriendly;
+int32_t AttackerHpAfter, DefenderHpAfter;
+
+// The global objects, in construction order.
 std::deque<int> Route;
+class MapCursor MapCursor;
+class MoveOverlay MoveOverlay;
+class AttackOverlay AttackOverlay;
+class Combat Combat;
+class AfterMoveMenu AfterMoveMenu;
+class EscapeMenu EscapeMenu;
+class BattleMap BattleMap;
+class AttributePanel AttributePanel;
+class HelpScreen HelpScreen;
+class TurnBanner TurnBanner;
 WinDX Tavrik;
 class DebugLog DebugLog;

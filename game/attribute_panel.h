@@ -1,0 +1,22 @@
+// One character's portrait and attributes across the top of the window.
+#pragma once
+
+#include <cstdint>
+
+#include "bitmap_font.h"
+#include "character.h"
+#include "image.h"
+
+class AttributePanel {
+public:
+    void Init();
+    int Update();
+    void Draw(const Character& character);
+
+    int32_t enterArmed = 0;
+    int32_t escapeArmed = 0;
+    Image backgroundImage;
+    BitmapFont font;
+};
+
+extern class AttributePanel AttributePanel;

@@ -1,0 +1,23 @@
+// The battlefield: the terrain grid and the six tile pictures that draw it.
+#pragma once
+
+#include <cstdint>
+
+#include "board.h"
+#include "image.h"
+
+enum Terrain { GRASS = 0, DIRT = 1, TREE = 2, SHORE = 3, WATER = 4, ROAD = 5 };
+
+extern int32_t TerrainGrid[MAP_SIZE * MAP_SIZE];
+
+inline bool Passable(int32_t code) { return code != TREE && code != WATER; }
+
+class BattleMap {
+public:
+    void Load(const char* fileName, int32_t* grid);
+    void Draw(int32_t scrollColumn, int32_t scrollRow, const int32_t* grid);
+
+    Image tiles[6];
+};
+
+extern class BattleMap BattleMap;

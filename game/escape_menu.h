@@ -1,0 +1,24 @@
+// The menu Escape opens over the map: End Turn, Summary (never selectable), Next Map, Help.
+#pragma once
+
+#include <cstdint>
+
+#include "bitmap_font.h"
+#include "image.h"
+
+class EscapeMenu {
+public:
+    void Init();
+    void ResetSelection() { selection = 0; }
+    int GetSelection() const { return selection; }
+    int Update();
+    void Draw();
+
+    int32_t upArmed = 0, downArmed = 0, enterArmed = 0, escapeArmed = 0;
+    int32_t selection = 0;
+    char itemText[4][9] = {};
+    Image backgroundImage, selectionImage, unavailableImage;
+    BitmapFont font;
+};
+
+extern class EscapeMenu EscapeMenu;

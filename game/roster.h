@@ -1,0 +1,20 @@
+// The two sides and their rosters of 8 characters, and the roster file loader.
+#pragma once
+
+#include "board.h"
+#include "character.h"
+
+enum Side { FRIENDLY = 0, ENEMY = 1 };
+
+using Roster = Character[ROSTER_SIZE];
+
+extern Roster FriendlyRoster;
+extern Roster EnemyRoster;
+
+inline Roster& RosterOf(Side side) { return side == FRIENDLY ? FriendlyRoster : EnemyRoster; }
+inline Roster& OpponentsOf(Side side) { return side == FRIENDLY ? EnemyRoster : FriendlyRoster; }
+inline Side Opposite(Side side) { return side == FRIENDLY ? ENEMY : FRIENDLY; }
+
+// Reads count characters from the roster file into roster[0..count-1] and loads their six
+// pictures. A file that cannot be opened ends the program ("File I/O error.\n", status 1).
+void LoadRoster(const char* fileName, Character* roster, int count);
