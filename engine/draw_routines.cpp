@@ -75,12 +75,25 @@ int DrawSolid16(int x, int y, Image* image) {
                        });
 }
 
+// Eight pixels at a time: the key test becomes a mask, and the buffer keeps its pixel
+// only where the image's is 0. GCC and clang vector types, so no instruction set is named.
+typedef uint16_t EightPixels __attribute__((vector_size(16)));
+
 int DrawMasked16(int x, int y, Image* image) {
     return DrawClipped(x, y, image, DRAW_MASKED, false,
                        [](uint16_t* d, const uint16_t* s, const uint8_t*, int n) {
-                           // Written as a select with an unconditional store so the compiler
-                           // can do it several pixels at a time.
-                           for (int i = 0; i < n; ++i) d[i] = s[i] ? s[i] : d[i];
+                           int i = 0;
+                           for (; i + 8 <= n; i += 8) {
+                               EightPixels source, buffer;
+                               std::memcpy(&source, s + i, sizeof source);
+                               std::memcpy(&buffer, d + i, sizeof buffer);
+                               const EightPixels keyed = (EightPixels)(source == 0);
+                               buffer = source | (buffer & keyed);
+                               std::memcpy(d + i, &buffer, sizeof buffer);
+                           }
+                           for (; i < n; ++i) {
+                               if (s[i]) d[i] = s[i];
+                           }
                        });
 }
 
