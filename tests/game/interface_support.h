@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -53,11 +54,14 @@ class ExpectedFrame {
     ::testing::AssertionResult MatchesBuffer() const {
         int mismatches = 0;
         int firstX = -1, firstY = -1;
+        int left = kSize, top = kSize, right = -1, bottom = -1;
         uint16_t got = 0, want = 0;
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
                 const uint16_t drawn = Tavrik.frame[y * Tavrik.width + x];
                 if (drawn == pixels_[y * kSize + x]) continue;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
                 if (mismatches++ == 0) {
                     firstX = x, firstY = y, got = drawn, want = pixels_[y * kSize + x];
                 }
@@ -66,7 +70,8 @@ class ExpectedFrame {
         if (mismatches == 0) return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
                << mismatches << " pixels differ; first at (" << firstX << ", " << firstY
-               << "): drawn " << got << ", expected " << want;
+               << "): drawn " << got << ", expected " << want << "; all within (" << left << ", "
+               << top << ")-(" << right << ", " << bottom << ")";
     }
 
   private:

@@ -1,0 +1,104 @@
+#include "after_move_menu.h"
+
+#include <cstdio>
+
+#include "board.h"
+#include "key_reader.h"
+#include "tiff_loader.h"
+#include "windx.h"
+
+namespace {
+
+constexpr const char* kItemTexts[4] = {"Attack", "Magic", "Status", "Rest"};
+constexpr int kItemHeight = 20;
+
+// The highlight opens on the first item that can be chosen: Attack, else Magic, else Status.
+int FirstAvailable(bool attack, bool magic) {
+    return attack ? 0 : magic ? 1 : 2;
+}
+
+// Each step skips an unavailable item; Status and Rest are always there, so the wrap
+// always lands on an item that can be chosen.
+int StepUp(int selection, bool attack, bool magic) {
+    --selection;
+    if (selection == 1 && !magic) --selection;
+    if (selection == 0 && !attack) --selection;
+    if (selection == -1) selection = 3;
+    return selection;
+}
+
+int StepDown(int selection, bool attack, bool magic) {
+    ++selection;
+    if (selection == 4) selection = 0;
+    if (selection == 0 && !attack) ++selection;
+    if (selection == 1 && !magic) ++selection;
+    return selection;
+}
+
+}  // namespace
+
+void AfterMoveMenu::Init(int column, int row) {
+    SetColumn(column);
+    SetRow(row);
+    upArmed = downArmed = enterArmed = escapeArmed = 0;
+    attackAvailable = magicAvailable = 0;
+    selection = 0;
+    for (int i = 0; i < 4; ++i) std::snprintf(itemText[i], sizeof itemText[i], "%s", kItemTexts[i]);
+    TiffLoader loader;
+    loader.Load("images\\menu_bg.tif", &backgroundImage, DRAW_SOLID);
+    loader.Load("images\\menu_sel.tif", &selectionImage, DRAW_SOLID);
+    loader.Load("images\\menu_na.tif", &unavailableImage, DRAW_SOLID);
+    font.Load();
+}
+
+void AfterMoveMenu::SetColumn(int c) {
+    column = c;
+    pixelX = c * TILE_SIZE + TILE_SIZE;
+}
+
+void AfterMoveMenu::SetRow(int r) {
+    row = r;
+    pixelY = r * TILE_SIZE;
+}
+
+void AfterMoveMenu::SetAttackAvailable(bool flag) {
+    attackAvailable = flag ? 1 : 0;
+    selection = FirstAvailable(attackAvailable, magicAvailable);
+}
+
+void AfterMoveMenu::SetMagicAvailable(bool flag) {
+    magicAvailable = flag ? 1 : 0;
+    selection = FirstAvailable(attackAvailable, magicAvailable);
+}
+
+// The last key accepted in the order Up, Down, Enter, Escape is the one reported.
+int AfterMoveMenu::Update() {
+    int result = 0;
+    if (KeyPressed(win::VK_UP, upArmed)) {
+        selection = StepUp(selection, attackAvailable, magicAvailable);
+        result = win::VK_UP;
+    }
+    if (KeyPressed(win::VK_DOWN, downArmed)) {
+        selection = StepDown(selection, attackAvailable, magicAvailable);
+        result = win::VK_DOWN;
+    }
+    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
+    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    return result;
+}
+
+// Beside a character in the two rightmost visible columns the menu would leave the window,
+// so it moves to the character's left; on the bottom row it moves up by one item.
+void AfterMoveMenu::Draw(int scrollColumn, int scrollRow) {
+    int x = pixelX;
+    int y = pixelY;
+    if (column >= scrollColumn + 10) x -= 180;
+    if (row >= scrollRow + 11) y -= kItemHeight;
+    const int sx = x - scrollColumn * TILE_SIZE;
+    const int sy = y - scrollRow * TILE_SIZE;
+    Tavrik.DrawSolid(sx, sy, &backgroundImage);
+    if (!attackAvailable) Tavrik.DrawSolid(sx, sy, &unavailableImage);
+    if (!magicAvailable) Tavrik.DrawSolid(sx, sy + kItemHeight, &unavailableImage);
+    Tavrik.DrawSolid(sx, sy + kItemHeight * selection, &selectionImage);
+    for (int i = 0; i < 4; ++i) font.DrawText(itemText[i], sx, sy + kItemHeight * i, SCREEN_SIZE);
+}

@@ -1,0 +1,68 @@
+#include "escape_menu.h"
+
+#include <cstdio>
+
+#include "board.h"
+#include "key_reader.h"
+#include "tiff_loader.h"
+#include "windx.h"
+
+namespace {
+
+constexpr const char* kItemTexts[4] = {"End Turn", "Summary", "Next Map", "Help"};
+constexpr int kLeft = 300;
+constexpr int kTop = 330;
+constexpr int kItemHeight = 20;
+
+// Summary (item 1) is shown but never selectable, so both steps jump over it.
+int StepUp(int selection) {
+    --selection;
+    if (selection == 1) selection = 0;
+    if (selection == -1) selection = 3;
+    return selection;
+}
+
+int StepDown(int selection) {
+    ++selection;
+    if (selection == 1) selection = 2;
+    if (selection == 4) selection = 0;
+    return selection;
+}
+
+}  // namespace
+
+void EscapeMenu::Init() {
+    upArmed = downArmed = enterArmed = escapeArmed = 0;
+    selection = 0;
+    for (int i = 0; i < 4; ++i) std::snprintf(itemText[i], sizeof itemText[i], "%s", kItemTexts[i]);
+    TiffLoader loader;
+    loader.Load("images\\menu_bg.tif", &backgroundImage, DRAW_SOLID);
+    loader.Load("images\\menu_sel.tif", &selectionImage, DRAW_SOLID);
+    loader.Load("images\\menu_na.tif", &unavailableImage, DRAW_SOLID);
+    font.Load();
+}
+
+// The last key accepted in the order Up, Down, Enter, Escape is the one reported.
+int EscapeMenu::Update() {
+    int result = 0;
+    if (KeyPressed(win::VK_UP, upArmed)) {
+        selection = StepUp(selection);
+        result = win::VK_UP;
+    }
+    if (KeyPressed(win::VK_DOWN, downArmed)) {
+        selection = StepDown(selection);
+        result = win::VK_DOWN;
+    }
+    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
+    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    return result;
+}
+
+void EscapeMenu::Draw() {
+    Tavrik.DrawSolid(kLeft, kTop, &backgroundImage);
+    Tavrik.DrawSolid(kLeft, kTop + kItemHeight * selection, &selectionImage);
+    Tavrik.DrawSolid(kLeft, kTop + kItemHeight, &unavailableImage);
+    for (int i = 0; i < 4; ++i) {
+        font.DrawText(itemText[i], kLeft, kTop + kItemHeight * i, SCREEN_SIZE);
+    }
+}
