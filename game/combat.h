@@ -8,8 +8,11 @@
 #include "character.h"
 #include "image.h"
 
+constexpr int SLASH_FRAMES = 17;
+constexpr int EXPLOSION_FRAMES = 8;
+
 class Combat {
-public:
+  public:
     static bool CanCounter(const Character& attacker, const Character& defender);
     void ResolveMelee(Character& attacker, Character& defender, int32_t& attackerHpAfter,
                       int32_t& defenderHpAfter);
@@ -34,9 +37,47 @@ public:
     Image barFill;
     Image barFrame;
     Image barTrack;
-    Image slashFrames[17];
-    Image explosionFrames[8];
+    Image slashFrames[SLASH_FRAMES];
+    Image explosionFrames[EXPLOSION_FRAMES];
     Image* dyingPicture = nullptr;
+
+  private:
+    // What the state machine hands to every Step of one exchange.
+    struct Exchange {
+        Character& attacker;
+        Character& defender;
+        int32_t attackerHpAfter;
+        int32_t defenderHpAfter;
+        bool isSpell;
+    };
+    // The character a phase is about, with its tile as copied at resolution: the defender in
+    // phases 1 to 4, the attacker answering the counter-attack in phases 5 to 8.
+    struct Subject {
+        Character& who;
+        int32_t hpAfter;
+        int32_t column, row;
+        int32_t figure;
+    };
+    using Stage = bool (Combat::*)(const Exchange&, const Subject&);
+    // Draws a phase's picture for the subject's tile in the view scrolled to (scrollX, scrollY).
+    using Layer = void (Combat::*)(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY);
+
+    Subject SubjectOf(const Exchange& exchange) const;
+    bool Begin(const Exchange& exchange, const Subject& subject);
+    bool Slash(const Exchange& exchange, const Subject& subject);
+    bool Rise(const Exchange& exchange, const Subject& subject);
+    bool Drain(const Exchange& exchange, const Subject& subject);
+    bool Die(const Exchange& exchange, const Subject& subject);
+    bool Finish(const Exchange& exchange, const Subject& subject);
+
+    void DrawNothing(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY);
+    void DrawSlash(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY);
+    void DrawFigure(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY);
+    void DrawBar(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY);
+    void DrawDeath(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY);
+
+    static const Stage kStages[10];
+    static const Layer kLayers[10];
 };
 
 extern class Combat Combat;
