@@ -1,0 +1,365 @@
+// The turn state machine. Each state has one update handler, written once for a side: the
+// Enemy side's states are the Friendly side's plus 21, with the rosters, the selected and target
+// indices and the opponent search swapped.
+#include "turn_states.h"
+
+#include "after_move_menu.h"
+#include "attribute_panel.h"
+#include "combat.h"
+#include "escape_menu.h"
+#include "game_state.h"
+#include "help_screen.h"
+#include "map_cursor.h"
+#include "movement_rules.h"
+#include "range_overlays.h"
+#include "roster.h"
+#include "route.h"
+#include "turn_banner.h"
+#include "windx.h"
+
+namespace {
+
+constexpr int KEY_ENTER = win::VK_RETURN;
+constexpr int KEY_ESCAPE = win::VK_ESCAPE;
+
+int32_t& SelectedOf(Side side) { return side == FRIENDLY ? SelectedFriendly : SelectedEnemy; }
+// The chosen target is an index on the other side's roster.
+int32_t& TargetOf(Side side) { return side == FRIENDLY ? TargetEnemy : TargetFriendly; }
+int StateOffset(Side side) { return side == FRIENDLY ? 0 : ENEMY_STATES; }
+
+// The panel states are named by roster, not by side: the relative state 3 shows a Friendly
+// character and 4 an Enemy one, whichever side's turn it is.
+int PanelState(Side turn, Side shown) {
+    return StateOffset(turn) + (shown == FRIENDLY ? STATE_FRIENDLY_PANEL : STATE_ENEMY_PANEL);
+}
+
+Character& Actor(Side side) { return RosterOf(side)[SelectedOf(side)]; }
+Character& Target(Side side) { return OpponentsOf(side)[TargetOf(side)]; }
+
+void Go(Side side, int relativeState) { GameState = StateOffset(side) + relativeState; }
+
+bool StandsOn(const Character& c, int column, int row) { return c.x == column && c.y == row; }
+
+// --- update handlers ------------------------------------------------------------------------
+
+void Idle(Side side) {
+    const int key = MapCursor.Update();
+    FollowCursor();
+    RunIdleAnimation();
+    const int column = MapCursor.GetColumn();
+    const int row = MapCursor.GetRow();
+    if (key == KEY_ENTER) {
+        Roster& own = RosterOf(side);
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            if (!StandsOn(own[i], column, row)) continue;
+            if (own[i].done) {
+                AttributePanel.enterArmed = 0;
+                GameState = PanelState(side, side);
+            } else {
+                SavedX = own[i].x;
+                SavedY = own[i].y;
+                ComputeMoveRange(side, i);
+                Go(side, STATE_CHOOSE_DESTINATION);
+            }
+            SelectedOf(side) = i;
+        }
+        const Side other = Opposite(side);
+        Roster& opponents = RosterOf(other);
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            if (!StandsOn(opponents[i], column, row)) continue;
+            AttributePanel.enterArmed = 0;
+            SelectedOf(other) = i;
+            GameState = PanelState(side, other);
+        }
+    } else if (key == KEY_ESCAPE) {
+        EscapeMenu.ResetSelection();
+        EscapeMenu.escapeArmed = 0;
+        Go(side, STATE_ESCAPE_MENU);
+    }
+}
+
+void ChooseDestination(Side side) {
+    const int key = MapCursor.Update();
+    FollowCursor();
+    if (key == KEY_ESCAPE) {
+        // MoveGrid keeps its contents until the next selection.
+        Go(side, STATE_IDLE);
+    } else if (key == KEY_ENTER) {
+        const int column = MapCursor.GetColumn();
+        const int row = MapCursor.GetRow();
+        if (MoveGrid[Cell(column, row)]) {
+            DestX = column;
+            DestY = row;
+            FindRoute(DestX, DestY);
+            Go(side, STATE_WALKING);
+        }
+    } else {
+        RunIdleAnimation();
+    }
+}
+
+void Walking(Side side) {
+    Character& actor = Actor(side);
+    if (!actor.WalkRoute(DestX, DestY, Route)) return;
+    AfterMoveMenu.SetColumn(actor.x);
+    AfterMoveMenu.SetRow(actor.y);
+    // Attack first, then Magic: the menu picks its first highlight from the two.
+    AfterMoveMenu.SetAttackAvailable(OpponentWithin(side, actor.x, actor.y, actor.attackRange));
+    AfterMoveMenu.SetMagicAvailable(CanCast(side, actor.x, actor.y, actor.spell, actor.mp));
+    AfterMoveMenu.enterArmed = 0;
+    Go(side, STATE_AFTER_MOVE_MENU);
+}
+
+void LookingAtPanel(Side side) {
+    const int key = AttributePanel.Update();
+    if (key == KEY_ENTER || key == KEY_ESCAPE) {
+        MapCursor.enterArmed = 0;
+        MapCursor.escapeArmed = 0;
+        Go(side, STATE_IDLE);
+    }
+}
+
+void AfterMoveMenuOpen(Side side) {
+    const int key = AfterMoveMenu.Update();
+    Character& actor = Actor(side);
+    if (key == KEY_ESCAPE) {
+        actor.PlaceAt(SavedX, SavedY);
+        MapCursor.escapeArmed = 0;
+        Go(side, STATE_IDLE);
+        return;
+    }
+    if (key != KEY_ENTER) {
+        RunIdleAnimation();
+        return;
+    }
+    switch (AfterMoveMenu.GetSelection()) {
+        case 0:
+            MapCursor.enterArmed = 0;
+            Go(side, STATE_CHOOSE_ATTACK_TARGET);
+            break;
+        case 1:
+            MapCursor.enterArmed = 0;
+            Go(side, STATE_CHOOSE_SPELL_TARGET);
+            break;
+        case 2:
+            AttributePanel.enterArmed = 0;
+            Go(side, STATE_OWN_PANEL);
+            break;
+        case 3:
+            actor.SetDone(true);
+            MapCursor.enterArmed = 0;
+            Go(side, STATE_IDLE);
+            break;
+        default: break;
+    }
+}
+
+// Reads the cursor in a target-choosing state; returns the opponent index under the cursor
+// when Enter was pressed (-1 for none), or -2 when nothing was chosen this frame.
+int ChooseTarget(Side side) {
+    const int key = MapCursor.Update();
+    FollowCursor();
+    if (key == KEY_ESCAPE) {
+        AfterMoveMenu.escapeArmed = 0;
+        Go(side, STATE_AFTER_MOVE_MENU);
+        return -2;
+    }
+    if (key != KEY_ENTER) {
+        RunIdleAnimation();
+        return -2;
+    }
+    TargetX = MapCursor.GetColumn();
+    TargetY = MapCursor.GetRow();
+    TargetOf(side) = IndexAt(Opposite(side), TargetX, TargetY);
+    return TargetOf(side);
+}
+
+void ChooseAttackTarget(Side side) {
+    const int target = ChooseTarget(side);
+    if (target < 0) return;
+    Character& actor = Actor(side);
+    if (Distance(actor.x, actor.y, TargetX, TargetY) > actor.attackRange) return;
+    Combat.ResolveMelee(actor, Target(side), AttackerHpAfter, DefenderHpAfter);
+    Go(side, STATE_ATTACK_PLAYING);
+}
+
+void ChooseSpellTarget(Side side) {
+    const int target = ChooseTarget(side);
+    if (target < 0) return;
+    Character& actor = Actor(side);
+    const int d = Distance(actor.x, actor.y, TargetX, TargetY);
+    // Magic points were tested before Magic was offered.
+    const bool inReach = ((actor.spell == 1 || actor.spell == 2) && d <= 3) ||
+                         (actor.spell >= 3 && actor.spell <= 5 && d <= 1);
+    if (!inReach) return;
+    Combat.ResolveSpell(actor, Target(side), AttackerHpAfter, DefenderHpAfter);
+    Go(side, STATE_SPELL_PLAYING);
+}
+
+void OwnPanel(Side side) {
+    const int key = AttributePanel.Update();
+    if (key == KEY_ENTER || key == KEY_ESCAPE) {
+        AfterMoveMenu.enterArmed = 0;
+        AfterMoveMenu.escapeArmed = 0;
+        Go(side, STATE_AFTER_MOVE_MENU);
+    }
+}
+
+void ExchangePlaying(Side side, bool isSpell) {
+    if (Combat.Step(Actor(side), Target(side), AttackerHpAfter, DefenderHpAfter, isSpell)) {
+        Go(side, STATE_IDLE);
+    }
+}
+void AttackPlaying(Side side) { ExchangePlaying(side, false); }
+void SpellPlaying(Side side) { ExchangePlaying(side, true); }
+
+void EndOfTurn(Side side) {
+    // Every frame while the banner shows: the side that hands over may act again next turn.
+    for (Character& c : RosterOf(side)) c.SetDone(false);
+    if (TurnBanner.Confirm()) {
+        Go(Opposite(side), STATE_IDLE);
+        MapCursor.enterArmed = 0;
+    }
+}
+
+void EscapeMenuOpen(Side side) {
+    const int key = EscapeMenu.Update();
+    if (key == KEY_ESCAPE) {
+        MapCursor.escapeArmed = 0;
+        Go(side, STATE_IDLE);
+        return;
+    }
+    if (key != KEY_ENTER) {
+        RunIdleAnimation();
+        return;
+    }
+    switch (EscapeMenu.GetSelection()) {
+        case 0:
+            TurnBanner.enterArmed = 0;
+            TurnBanner.ToggleSide();
+            Go(side, STATE_END_OF_TURN);
+            break;
+        case 2:
+            MapCursor.enterArmed = 0;
+            LoadNextScenario();
+            GameState = STATE_IDLE;  // a new scenario always starts with the Friendly turn
+            break;
+        case 3:
+            MapCursor.enterArmed = 0;
+            ReturnSide = side == FRIENDLY ? 0 : 1;
+            GameState = STATE_HELP;
+            break;
+        default: break;  // Summary is never the selection
+    }
+}
+
+void Help() {
+    // Arrow presses move the hidden cursor; the view catches up after the screen closes.
+    const int key = MapCursor.Update();
+    if (key == KEY_ENTER || key == KEY_ESCAPE) {
+        MapCursor.enterArmed = 0;
+        MapCursor.escapeArmed = 0;
+        GameState = ReturnSide == 1 ? ENEMY_STATES : STATE_IDLE;
+    }
+}
+
+using Handler = void (*)(Side);
+
+// Indexed by the state relative to its side's first state.
+constexpr Handler kHandlers[] = {
+    Idle,               // 0
+    ChooseDestination,  // 1
+    Walking,            // 2
+    LookingAtPanel,     // 3
+    LookingAtPanel,     // 4
+    AfterMoveMenuOpen,  // 5
+    ChooseAttackTarget, // 6
+    ChooseSpellTarget,  // 7
+    OwnPanel,           // 8
+    AttackPlaying,      // 9
+    SpellPlaying,       // 10
+    EndOfTurn,          // 11
+    EscapeMenuOpen,     // 12
+};
+constexpr int kSideStates = sizeof(kHandlers) / sizeof(kHandlers[0]);
+
+// The side and relative state of a turn state; false for the help screen and unused values.
+bool SplitState(int state, Side* side, int* relative) {
+    if (state >= 0 && state < kSideStates) {
+        *side = FRIENDLY;
+        *relative = state;
+        return true;
+    }
+    if (state >= ENEMY_STATES && state < ENEMY_STATES + kSideStates) {
+        *side = ENEMY;
+        *relative = state - ENEMY_STATES;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void RunIdleAnimation() {
+    for (Character& c : FriendlyRoster) c.IdleBob();
+    for (Character& c : EnemyRoster) c.IdleBob();
+}
+
+void UpdateTurnState() {
+    if (GameState == STATE_HELP) {
+        Help();
+        return;
+    }
+    Side side;
+    int relative;
+    if (SplitState(GameState, &side, &relative)) kHandlers[relative](side);
+}
+
+void DrawOverlayLayer() {
+    Side side;
+    int relative;
+    if (!SplitState(GameState, &side, &relative)) return;
+    const Character& actor = Actor(side);
+    switch (relative) {
+        case STATE_CHOOSE_DESTINATION:
+            MoveOverlay.Draw(MoveGrid, ScrollX, ScrollY);
+            break;
+        case STATE_CHOOSE_ATTACK_TARGET:
+            AttackOverlay.DrawAttackRange(actor.x, actor.y, actor.attackRange, ScrollX, ScrollY);
+            MapCursor.DrawMarker(0, ScrollX, ScrollY);
+            break;
+        case STATE_CHOOSE_SPELL_TARGET:
+            AttackOverlay.DrawSpellRadius(actor.x, actor.y, actor.spell, ScrollX, ScrollY);
+            MapCursor.DrawMarker(0, ScrollX, ScrollY);
+            break;
+        default: break;
+    }
+}
+
+void DrawTopLayer() {
+    if (GameState == STATE_HELP) {
+        HelpScreen.Draw();
+        return;
+    }
+    Side side;
+    int relative;
+    if (!SplitState(GameState, &side, &relative)) return;
+    switch (relative) {
+        case STATE_FRIENDLY_PANEL: AttributePanel.Draw(FriendlyRoster[SelectedFriendly]); break;
+        case STATE_ENEMY_PANEL: AttributePanel.Draw(EnemyRoster[SelectedEnemy]); break;
+        case STATE_OWN_PANEL: AttributePanel.Draw(Actor(side)); break;
+        case STATE_AFTER_MOVE_MENU: AfterMoveMenu.Draw(ScrollX, ScrollY); break;
+        case STATE_ATTACK_PLAYING:
+        case STATE_SPELL_PLAYING: Combat.Draw(ScrollX, ScrollY); break;
+        case STATE_END_OF_TURN: TurnBanner.Draw(); break;
+        case STATE_ESCAPE_MENU: EscapeMenu.Draw(); break;
+        default: break;
+    }
+}
+
+// Hidden while a character walks or its after-move menu is open, and on the help screen.
+bool CursorShown(int state) {
+    return state != STATE_WALKING && state != STATE_AFTER_MOVE_MENU &&
+           state != ENEMY_STATES + STATE_WALKING && state != ENEMY_STATES + STATE_AFTER_MOVE_MENU &&
+           state != STATE_HELP;
+}

@@ -1,0 +1,74 @@
+// valdren-shot: plays the game on the in-memory backend from a key script and writes chosen
+// frames as PNG, to look at screens without a display.
+//
+//   valdren-shot GAME_FOLDER OUTPUT_FOLDER SCRIPT...
+//
+// Script words, run in order:
+//   enter esc left right up down   press the key (down for 2 frames, then up for 2)
+//   hold:KEY / release:KEY         key-down or key-up alone
+//   frames:N                       run N frames
+//   shot:NAME                      write the last presented frame as OUTPUT_FOLDER/NAME.png
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "platform/headless_platform.h"
+#include "png_frame.h"
+#include "windx.h"
+
+namespace {
+
+const std::map<std::string, int> kKeys = {
+    {"enter", win::VK_RETURN}, {"esc", win::VK_ESCAPE}, {"left", win::VK_LEFT},
+    {"right", win::VK_RIGHT},  {"up", win::VK_UP},      {"down", win::VK_DOWN},
+};
+
+bool Schedule(platform::HeadlessPlatform& host, const std::string& word, const std::string& out) {
+    const size_t colon = word.find(':');
+    const std::string verb = word.substr(0, colon);
+    const std::string arg = colon == std::string::npos ? "" : word.substr(colon + 1);
+    if (kKeys.count(word)) {
+        host.Press(kKeys.at(word));
+    } else if ((verb == "hold" || verb == "release") && kKeys.count(arg)) {
+        verb == "hold" ? host.KeyDown(kKeys.at(arg)) : host.KeyUp(kKeys.at(arg));
+    } else if (verb == "frames" && !arg.empty()) {
+        host.RunFrames(std::atoi(arg.c_str()));
+    } else if (verb == "shot" && !arg.empty()) {
+        const std::string path = out + "/" + arg + ".png";
+        host.Call([&host, path] {
+            if (!WritePngFrame(path, host.lastFrame, host.lastFrameWidth, host.lastFrameHeight)) {
+                std::fprintf(stderr, "valdren-shot: cannot write %s\n", path.c_str());
+            }
+        });
+    } else {
+        std::fprintf(stderr, "valdren-shot: unknown script word '%s'\n", word.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s GAME_FOLDER OUTPUT_FOLDER SCRIPT...\n", argv[0]);
+        return 2;
+    }
+    const std::string out = std::filesystem::absolute(argv[2]).string();
+    std::filesystem::create_directories(out);
+    if (chdir(argv[1]) != 0) {
+        std::perror(argv[1]);
+        return 2;
+    }
+    platform::HeadlessPlatform host;
+    platform::SetHost(&host);
+    host.RunFrames(1);  // the first frame after setup
+    for (int i = 3; i < argc; ++i) {
+        if (!Schedule(host, argv[i], out)) return 2;
+    }
+    return WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL);
+}

@@ -1,0 +1,38 @@
+#include "png_frame.h"
+
+#include <png.h>
+
+#include <cstdio>
+
+bool WritePngFrame(const std::string& path, const std::vector<uint16_t>& pixels, int width,
+                   int height) {
+    if (pixels.size() < static_cast<size_t>(width) * height) return false;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(out);
+        return false;
+    }
+    png_init_io(png, out);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint16_t p = pixels[static_cast<size_t>(y) * width + x];
+            // Widen each component by repeating its top bits, so white stays white.
+            const int r = (p >> 11) & 31, g = (p >> 5) & 63, b = p & 31;
+            row[x * 3] = static_cast<uint8_t>((r << 3) | (r >> 2));
+            row[x * 3 + 1] = static_cast<uint8_t>((g << 2) | (g >> 4));
+            row[x * 3 + 2] = static_cast<uint8_t>((b << 3) | (b >> 2));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(out) == 0;
+}
