@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -396,15 +398,31 @@ void SdlPlatform::Translate(const SDL_Event& event) {
     }
 }
 
+// The game polls the held-key table once a frame, so a key pressed and released between two
+// frames would go unseen. Synthetic input (and a very quick tap) delivers both in one batch; the
+// key-up then waits until a frame has run with the key down.
 bool SdlPlatform::PeekMessage(Message* out) {
     if (queue_.empty() && videoReady_) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) Translate(event);
     }
-    if (queue_.empty()) return false;
-    *out = queue_.front();
-    queue_.pop_front();
-    return true;
+    while (!queue_.empty()) {
+        const Message message = queue_.front();
+        queue_.pop_front();
+        const unsigned key = static_cast<unsigned>(message.param1) & 0xFF;
+        if (message.message == WM_KEYUP && downUnseen_[key]) {
+            heldKeyUps_.push_back(message);
+            continue;
+        }
+        if (message.message == WM_KEYDOWN) downUnseen_[key] = true;
+        *out = message;
+        return true;
+    }
+    // A frame runs now: every key down so far has been seen, and held key-ups may follow.
+    std::fill(std::begin(downUnseen_), std::end(downUnseen_), false);
+    queue_.insert(queue_.end(), heldKeyUps_.begin(), heldKeyUps_.end());
+    heldKeyUps_.clear();
+    return false;
 }
 
 void SdlPlatform::TranslateMessage(const Message& message) {

@@ -79,14 +79,16 @@ TEST_F(SdlBackendTest, KeyEventsBecomeKeyMessagesAndControlCharacters) {
     event.key.keysym.mod = KMOD_LALT;  // a system key: not a plain key-down
     sdl->Translate(event);
 
-    const auto messages = Drain();
+    // A key-up waits for a frame after its key-down; Drain stops at that frame.
+    auto messages = Drain();
+    for (const auto& m : Drain()) messages.push_back(m);
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0].message, WM_KEYDOWN);
     EXPECT_EQ(messages[0].param1, static_cast<uintptr_t>(VK_ESCAPE));
     EXPECT_EQ(messages[1].message, WM_KEYDOWN);
     EXPECT_EQ(messages[1].param1, static_cast<uintptr_t>(VK_LEFT));
-    EXPECT_EQ(messages[2].message, WM_KEYUP);
-    EXPECT_EQ(messages[3].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(messages[2].message, WM_SYSKEYDOWN);
+    EXPECT_EQ(messages[3].message, WM_KEYUP);
 
     // Translation adds the character of Enter, Escape, Backspace and Tab.
     sdl->TranslateMessage(messages[0]);
@@ -96,6 +98,33 @@ TEST_F(SdlBackendTest, KeyEventsBecomeKeyMessagesAndControlCharacters) {
     EXPECT_EQ(extra[0].param1, 27u);
     sdl->TranslateMessage(messages[1]);
     EXPECT_TRUE(Drain().empty());
+}
+
+TEST_F(SdlBackendTest, QuickTapIsSeenByAFrameBeforeItsKeyUp) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Drain();
+    SDL_Event event{};
+    event.key.windowID = static_cast<uint32_t>(Tavrik.window);
+    event.key.keysym.sym = SDLK_RETURN;
+    event.type = SDL_KEYDOWN;
+    sdl->Translate(event);
+    event.type = SDL_KEYUP;
+    sdl->Translate(event);
+    event.type = SDL_KEYDOWN;
+    event.key.keysym.sym = SDLK_UP;
+    sdl->Translate(event);
+
+    platform::Message m;
+    ASSERT_TRUE(sdl->PeekMessage(&m));
+    EXPECT_EQ(m.message, WM_KEYDOWN);
+    EXPECT_EQ(m.param1, static_cast<uintptr_t>(VK_RETURN));
+    ASSERT_TRUE(sdl->PeekMessage(&m));  // later messages are not held up
+    EXPECT_EQ(m.param1, static_cast<uintptr_t>(VK_UP));
+    EXPECT_FALSE(sdl->PeekMessage(&m));  // a frame runs with Enter down
+    ASSERT_TRUE(sdl->PeekMessage(&m));
+    EXPECT_EQ(m.message, WM_KEYUP);
+    EXPECT_EQ(m.param1, static_cast<uintptr_t>(VK_RETURN));
+    EXPECT_FALSE(sdl->PeekMessage(&m));
 }
 
 TEST_F(SdlBackendTest, TextInputBecomesCharacterMessagesOfTheLowByte) {
