@@ -18,10 +18,15 @@ struct Pair {
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // CPU time, which other programs on a shared machine disturb least; with repetitions,
+    // the median of them.
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Iteration)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (run.run_type == Run::RT_Iteration && run.repetitions <= 1) {
+                times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            } else if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                times[run.run_name.str()] = run.GetAdjustedCPUTime();
+            }
         }
         ConsoleReporter::ReportRuns(runs);
     }

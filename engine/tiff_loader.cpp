@@ -13,8 +13,9 @@
 // before it is used. The choices, case by case:
 // - Header, directory, BitsPerSample array and StripOffsets array must lie inside the file;
 //   without them there is no picture, so the file is refused as corrupted.
-// - Width and height must be 1..16384 and the picture at most 2^24 pixels (64 MB of buffers);
-//   anything else is refused as corrupted, so no file can claim an unbounded allocation.
+// - Width and height must be 1..16384 and the picture at most 2^22 pixels (16 MB of buffers,
+//   eight times the largest picture the game shows); anything else is refused as corrupted,
+//   so no file can claim a large allocation or much work for its few bytes.
 // - The strip count follows from RowsPerStrip and the height; a StripOffsets count that
 //   disagrees, or no StripOffsets at all, is refused as corrupted. RowsPerStrip 0, 2^31 and
 //   above, larger than the height, or missing all mean one strip of every row.
@@ -24,7 +25,8 @@
 //   ExtraSamples or the reverse, separate planes) end with the unknown-mode message.
 // - Pixel data past the end of the file is read as far as it goes: a short row read converts
 //   what the row buffer then holds, as for any failed row read. The buffer is cleared at the
-//   start of each load so nothing from an earlier file shows through.
+//   start of each load so nothing from an earlier file shows through. A row that reads
+//   nothing after another that read nothing converts the same buffer, so it is copied.
 // - Rows longer than the row buffer are read in pieces of whole pixels, so wide pictures load
 //   whole instead of being refused.
 
@@ -41,7 +43,7 @@ constexpr const char* kCompressionText =
 constexpr const char* kErrorCaption = "Tavrik Error";
 
 constexpr int64_t kMaxSide = 16384;
-constexpr int64_t kMaxPixels = int64_t{1} << 24;
+constexpr int64_t kMaxPixels = int64_t{1} << 22;
 
 constexpr uint16_t kImageWidth = 256;
 constexpr uint16_t kImageLength = 257;
@@ -91,6 +93,7 @@ struct Layout {
     bool bilevel = false;
     bool invert = false;  // WhiteIsZero
     bool converts = false;
+    uint8_t bilevelBytes[256][8] = {};  // the eight grey values of each packed byte
 };
 
 // One read in progress: the file, its order and what the directory said beyond the
@@ -107,6 +110,10 @@ struct Reading {
     uint32_t rowsPerStrip = 0;
     uint32_t planar = 1;
     Layout layout;
+    // Where the next read starts, known without asking the stream, and whether the row
+    // before read nothing (it started at or past the end of the file).
+    int64_t position = 0;
+    bool previousRowReadNothing = false;
 };
 
 bool Within(const Reading& r, int64_t offset, int64_t length) {
@@ -241,18 +248,21 @@ const char* ResolveLayout(TiffLoader& t, Reading& r) {
     // The most significant byte of a sample, wherever the file's order puts it.
     l.msb = r.order.order == 0 ? l.sampleBytes - 1 : 0;
     l.converts = l.bilevel || bits == 8 || bits == 16 || bits == 32;
+    if (l.bilevel) {
+        for (int v = 0; v < 256; ++v) {
+            const uint8_t packed = static_cast<uint8_t>(v);
+            ByteOrder::UnpackBits(&packed, l.bilevelBytes[v], 1);
+            ScaleBytes(l.bilevelBytes[v], 8, 255);
+            if (l.invert) InvertBytes(l.bilevelBytes[v], 8);
+        }
+    }
     return nullptr;
 }
 
 void ConvertPixels(const Layout& l, const uint8_t* src, int count, uint8_t* rgb, uint8_t* alpha) {
     if (l.bilevel) {
-        for (int x = 0; x < count; x += 8) {
-            uint8_t bits[8];
-            ByteOrder::UnpackBits(src + x / 8, bits, 1);
-            ScaleBytes(bits, 8, 255);
-            if (l.invert) InvertBytes(bits, 8);
-            const int n = count - x < 8 ? count - x : 8;
-            for (int i = 0; i < n; ++i) std::memset(rgb + 3 * (x + i), bits[i], 3);
+        for (int x = 0; x < count; ++x, rgb += 3) {
+            rgb[0] = rgb[1] = rgb[2] = l.bilevelBytes[src[x / 8]][x % 8];
         }
         return;
     }
@@ -284,6 +294,13 @@ void ReadRow(TiffLoader& t, Reading& r, int row) {
     const Layout& l = r.layout;
     uint8_t* rgb = t.image->pixels + int64_t{3} * row * t.width;
     uint8_t* alpha = t.image->alpha + int64_t{row} * t.width;
+    const bool readsNothing = r.position >= r.size;
+    if (readsNothing && r.previousRowReadNothing && row > 0) {
+        std::memcpy(rgb, rgb - 3 * t.width, static_cast<size_t>(t.width) * 3);
+        if (l.alpha) std::memcpy(alpha, alpha - t.width, static_cast<size_t>(t.width));
+        return;
+    }
+    r.previousRowReadNothing = readsNothing;
     // A bilevel row of the widest picture is 2048 bytes, so it is always one piece.
     const int piecePixels = l.bilevel ? t.width : TIFF_ROW_BUFFER_SIZE / l.pixelBytes;
     for (int x = 0; x < t.width; x += piecePixels) {
@@ -291,13 +308,19 @@ void ReadRow(TiffLoader& t, Reading& r, int row) {
         const int bytes = l.bilevel ? (n + 7) / 8 : n * l.pixelBytes;
         // A short read still converts: the buffer holds what could be read and, after
         // it, what it held before.
-        r.file.Read(bytes, t.rowBuffer);
+        if (r.file.Read(bytes, t.rowBuffer) == FILE_OK) {
+            r.position += bytes;
+        } else {
+            const long at = r.file.Tell();
+            r.position = at < 0 ? r.size : at;
+        }
         ConvertPixels(l, t.rowBuffer, n, rgb + 3 * x, alpha + x);
     }
 }
 
 void ReadStrip(TiffLoader& t, Reading& r, uint32_t offset, int first) {
     r.file.Seek(static_cast<long>(offset));
+    r.position = offset;
     int last = first + t.rowsPerStrip - 1;
     if (last > t.height - 1) last = t.height - 1;
     for (int row = first; row <= last; ++row) ReadRow(t, r, row);

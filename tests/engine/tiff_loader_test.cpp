@@ -303,6 +303,60 @@ TEST_F(TiffTest, TruncatedStripsConvertWhatTheRowBufferHolds) {
     EXPECT_EQ(Rgb(past), std::vector<uint8_t>(48, 0));
 }
 
+// Rows past the end, in pictures whose rows take several reads and whose later strips start
+// past the end: each piece converts the row buffer as the reads left it. A simulation of
+// that rule, piece by piece, is the model.
+TEST_F(TiffTest, RowsPastTheEndOfTheFileConvertTheRowBufferAsLeft) {
+    const int width = 4000, height = 6;  // rows of 12000 bytes: pieces of 3333 and 667 pixels
+    const int rowBytes = width * 3;
+    const std::vector<uint8_t> pixels = fixtures::PatternBytes(size_t{2} * rowBytes + 5000, 3);
+    auto build = [&](uint32_t dataOffset) {
+        TiffBuilder b;
+        b.Tag(256, kShort, 1, width);
+        b.Tag(257, kShort, 1, height);
+        b.TagShorts(258, {8, 8, 8});
+        b.Tag(262, kShort, 1, 2);
+        // Strips of two rows; the third starts past the end of the file.
+        b.TagLongs(273, {dataOffset, dataOffset + 2 * rowBytes, 900000});
+        b.Tag(278, kShort, 1, 2);
+        return b.Build();
+    };
+    std::vector<uint8_t> file = build(0);
+    const uint32_t dataOffset = static_cast<uint32_t>(file.size());
+    file = build(dataOffset);
+    file.insert(file.end(), pixels.begin(), pixels.end());
+
+    std::vector<uint8_t> expected, buffer(TIFF_ROW_BUFFER_SIZE, 0);
+    const uint32_t stripOffsets[3] = {dataOffset, dataOffset + 2 * rowBytes, 900000};
+    for (uint32_t offset : stripOffsets) {
+        size_t position = offset;
+        for (int row = 0; row < 2; ++row) {
+            for (int x = 0; x < width; x += 3333) {
+                const size_t bytes = size_t{3} * std::min(3333, width - x);
+                for (size_t i = 0; i < bytes && position < file.size(); ++i)
+                    buffer[i] = file[position++];
+                expected.insert(expected.end(), buffer.begin(),
+                                buffer.begin() + static_cast<long>(bytes));
+            }
+        }
+    }
+    Image image;
+    loader.Read(Save(file).c_str(), &image);
+    EXPECT_EQ(Rgb(image), expected);
+
+    // A bilevel picture of the largest size from a file of a few bytes: every row converts
+    // the cleared buffer, 0 inverted to white.
+    TiffBuilder b;
+    b.Tag(256, kShort, 1, 2048);
+    b.Tag(257, kShort, 1, 2048);
+    b.Tag(262, kShort, 1, 0);
+    b.Tag(273, kLong, 1, 900000);
+    Image large;
+    loader.Read(Save(b.Build()).c_str(), &large);
+    ASSERT_EQ(large.width, 2048);
+    EXPECT_EQ(Rgb(large), std::vector<uint8_t>(size_t{3} * 2048 * 2048, 255));
+}
+
 TEST_F(TiffTest, UnconvertedDepthsLeaveABlackPictureOfTheirSize) {
     const Picture p = Make(6, 2, 3, 4, false, 2);
     Image image;
@@ -488,12 +542,26 @@ std::vector<BrokenCase> BrokenFiles() {
                    b.Tag(257, kLong, 1, 1);
                }),
          kCorrupted},
-        {"more than 2^24 pixels",
+        {"more than 2^22 pixels",
          Small({256, 257},
                [](TiffBuilder& b) {
-                   b.Tag(256, kLong, 1, 5000);
-                   b.Tag(257, kLong, 1, 5000);
+                   b.Tag(256, kLong, 1, 2049);
+                   b.Tag(257, kLong, 1, 2048);
                }),
+         kCorrupted},
+        // Found by the fuzzer: 335 bytes claiming a 10752 x 1280 bilevel picture (its width
+        // from an entry of type 0), which then took seconds of conversions.
+        {"tiny file claiming a large bilevel picture",
+         [] {
+             TiffBuilder b(true);
+             b.Tag(256, kShort, 1, 64);
+             b.Tag(257, kShort, 1, 1280);
+             b.Tag(258, kShort, 1, 1);
+             b.Tag(262, kShort, 1, 0);
+             b.Tag(273, kShort, 1, 1);
+             b.Tag(256, 0, 0, 10752);
+             return b.Build();
+         }(),
          kCorrupted},
         {"BitsPerSample count 5",
          Small({258},
