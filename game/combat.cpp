@@ -1,6 +1,7 @@
 #include "combat.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "board.h"
@@ -26,8 +27,11 @@ constexpr int32_t RIGHT_EDGE_COLUMNS = 10;  // from this visible column on, the 
 constexpr int32_t IDLE = 0, SLASH = 1, DRAIN = 3, OVER = 9;
 constexpr int32_t COUNTER = 4;
 
-int32_t PositiveOrZero(int32_t v) {
-    return v > 0 ? v : 0;
+// Differences are taken wide: a roster file may hold any 32-bit values, and attack minus
+// defense (or hit points minus damage) can leave the int range. A difference above it is held
+// at the largest int, which no hit points outlast.
+int32_t PositiveOrZero(int64_t v) {
+    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
 }
 
 int32_t ScreenX(int32_t column, int32_t scrollX) {
@@ -61,13 +65,14 @@ bool Combat::CanCounter(const Character& attacker, const Character& defender) {
 
 void Combat::ResolveMelee(Character& attacker, Character& defender, int32_t& attackerHpAfter,
                           int32_t& defenderHpAfter) {
-    damage = PositiveOrZero(attacker.attack - defender.defense);
-    counterDamage =
-        CanCounter(attacker, defender) ? PositiveOrZero(defender.attack - attacker.defense) : 0;
-    defenderHpAfter = PositiveOrZero(defender.hp - damage);
+    damage = PositiveOrZero(int64_t{attacker.attack} - defender.defense);
+    counterDamage = CanCounter(attacker, defender)
+                        ? PositiveOrZero(int64_t{defender.attack} - attacker.defense)
+                        : 0;
+    defenderHpAfter = PositiveOrZero(int64_t{defender.hp} - damage);
     // A defender that falls does not strike back.
     attackerHpAfter =
-        defenderHpAfter == 0 ? attacker.hp : PositiveOrZero(attacker.hp - counterDamage);
+        defenderHpAfter == 0 ? attacker.hp : PositiveOrZero(int64_t{attacker.hp} - counterDamage);
     attackerColumn = attacker.x;
     attackerRow = attacker.y;
     defenderColumn = defender.x;
@@ -80,7 +85,7 @@ void Combat::ResolveSpell(Character& caster, Character& target, int32_t& casterH
     const SpellEntry* spell = caster.spell >= 1 ? FindSpell(caster.spell) : nullptr;
     damage = spell ? spell->damage : 0;
     if (spell) caster.SetMp(caster.mp - spell->cost);
-    targetHpAfter = PositiveOrZero(target.hp - damage);
+    targetHpAfter = PositiveOrZero(int64_t{target.hp} - damage);
     casterHpAfter = caster.hp;
     attackerColumn = caster.x;
     attackerRow = caster.y;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -129,6 +130,28 @@ TEST_F(CombatTest, MeleeSettlesDamageCounterAndHitPoints) {
          9,
          0,
          49},
+        // A roster file may hold any 32-bit values; the differences leave the int range.
+        {"attack minus defense beyond the int range",
+         {.x = 2, .y = 3, .hp = 100, .attack = INT32_MAX, .defense = INT32_MIN},
+         {.x = 2, .y = 2, .hp = 50, .attack = INT32_MAX, .defense = INT32_MIN},
+         INT32_MAX,
+         INT32_MAX,
+         100,
+         0},
+        {"counter beyond the int range",
+         {.x = 2, .y = 3, .hp = 100, .attack = 0, .defense = -5},
+         {.x = 2, .y = 2, .hp = 50, .attack = INT32_MAX, .defense = 0},
+         0,
+         INT32_MAX,
+         0,
+         50},
+        {"defender with hit points at the bottom of the int range",
+         {.x = 2, .y = 3, .hp = 100, .attack = 10, .defense = 0},
+         {.x = 2, .y = 2, .hp = INT32_MIN, .attack = 0, .defense = 0},
+         10,
+         0,
+         100,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,6 +199,12 @@ TEST_F(CombatTest, SpellsDealFixedDamageAndSpendMagic) {
          68},
         {"no spell", {.hp = 20, .spell = 0, .mp = 4}, {.y = 1, .hp = 30}, 0, 4, 30},
         {"unknown code", {.hp = 20, .spell = 9, .mp = 4}, {.y = 1, .hp = 30}, 0, 4, 30},
+        {"target with hit points at the bottom of the int range",
+         {.hp = 20, .spell = 5, .mp = 1},
+         {.y = 1, .hp = INT32_MIN},
+         12,
+         0,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
