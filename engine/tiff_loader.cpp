@@ -14,8 +14,8 @@
 // - Header, directory, BitsPerSample array and StripOffsets array must lie inside the file;
 //   without them there is no picture, so the file is refused as corrupted.
 // - Width and height must be 1..16384 and the picture at most 2^22 pixels (16 MB of buffers,
-//   eight times the largest picture the game shows); anything else is refused as corrupted,
-//   so no file can claim a large allocation or much work for its few bytes.
+//   eight times the whole 720 x 720 window); anything else is refused as corrupted, so no
+//   file can claim a large allocation or much work for its few bytes.
 // - The strip count follows from RowsPerStrip and the height; a StripOffsets count that
 //   disagrees, or no StripOffsets at all, is refused as corrupted. RowsPerStrip 0, 2^31 and
 //   above, larger than the height, or missing all mean one strip of every row.
