@@ -221,7 +221,10 @@ void Combat::Draw(int32_t scrollX, int32_t scrollY) {
     const bool aboutAttacker = phase > COUNTER;
     const int32_t column = aboutAttacker ? attackerColumn : defenderColumn;
     const int32_t row = aboutAttacker ? attackerRow : defenderRow;
-    (this->*kLayers[phase])(column, row, scrollX, scrollY);
+    // Through a local copy: g++'s bounds sanitizer misreads a call through an indexed table
+    // of member pointers (and its -Wmaybe-uninitialized with it).
+    const Layer layer = kLayers[phase];
+    (this->*layer)(column, row, scrollX, scrollY);
 }
 
 void Combat::DrawNothing(int32_t, int32_t, int32_t, int32_t) {}
