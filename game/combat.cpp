@@ -134,7 +134,8 @@ bool Combat::Step(Character& attacker, Character& defender, int32_t attackerHpAf
     ++tick;
     if (phase < IDLE || phase > OVER) phase = IDLE;  // only a corrupted phase gets here
     const Exchange exchange{attacker, defender, attackerHpAfter, defenderHpAfter, isSpell};
-    return (this->*kStages[phase])(exchange, SubjectOf(exchange));
+    const Stage stage = kStages[phase];  // a local copy, as in Draw
+    return (this->*stage)(exchange, SubjectOf(exchange));
 }
 
 bool Combat::Begin(const Exchange&, const Subject&) {
