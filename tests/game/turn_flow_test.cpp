@@ -1,18 +1,15 @@
-// A turn of play through the real entry point on the in-memory backend, pressing keys as a
-// player does: key-down, a few frames, key-up, a few frames. The scenario is a small one made
-// for each test, so that every distance and position is known.
+// A turn of play through the real entry point on the in-memory backend, in a small scenario
+// made for these tests.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "after_move_menu.h"
 #include "attribute_panel.h"
 #include "escape_menu.h"
-#include "game_fixture.h"
 #include "map_cursor.h"
 #include "roster.h"
+#include "scenario_fixture.h"
 #include "turn_banner.h"
 #include "turn_states.h"
 
@@ -20,12 +17,18 @@ using namespace win;
 
 namespace {
 
-// One roster line: x y name picture title hp mp attack defense skill move range spell.
 std::string Line(int x, int y, const char* name, const char* picture, int hp, int mp, int move,
                  int range, int spell) {
-    return std::to_string(x) + " " + std::to_string(y) + " " + name + " " + picture + " Title " +
-           std::to_string(hp) + " " + std::to_string(mp) + " 30 10 5 " + std::to_string(move) +
-           " " + std::to_string(range) + " " + std::to_string(spell) + "\n";
+    return RosterEntry{.x = x,
+                       .y = y,
+                       .name = name,
+                       .picture = picture,
+                       .hp = hp,
+                       .mp = mp,
+                       .move = move,
+                       .range = range,
+                       .spell = spell}
+        .Line();
 }
 
 // Friendly: a fighter on the cursor's start tile (5, 6), a caster of Disrupt that cannot move,
@@ -48,55 +51,14 @@ const std::string kEnemy = Line(2, 5, "Near", "knight_red", 100, 0, 3, 1, 0) +
                            Line(10, 0, "E6", "archer_red", 80, 0, 3, 1, 0) +
                            Line(11, 0, "E7", "archer_red", 80, 0, 3, 1, 0);
 
-class TurnFlowTest : public GameTest {
-protected:
+class TurnFlowTest : public ScenarioTest {
+  protected:
     void SetUp() override {
-        GameTest::SetUp();
-        // This test's own scenario in place of the game's chars/ and maps/.
-        for (const char* folder : {"chars", "maps"}) {
-            std::filesystem::remove(folder);
-            std::filesystem::create_directory(folder);
-        }
-        std::string grass;
-        for (int row = 0; row < 15; ++row) {
-            for (int column = 0; column < 15; ++column) grass += column ? " 0" : "0";
-            grass += "\n";
-        }
-        for (const char* map : {"maps/boommap.txt", "maps/newmap.txt"}) Write(map, grass);
-        Write("chars/boomfriendly.txt", kFriendly);
-        Write("chars/boomenemy.txt", kEnemy);
+        ScenarioTest::SetUp();
         // The second scenario: the fighter starts elsewhere, so a reload is visible.
-        Write("chars/friendly.txt", Line(3, 3, "Second", "knight_blue", 90, 0, 3, 1, 0) +
-                                        kFriendly.substr(kFriendly.find('\n') + 1));
-        Write("chars/enemy.txt", kEnemy);
-        // A key already down when the first frame runs is not taken; start with a frame.
-        host.RunFrames(1);
-    }
-
-    static void Write(const char* path, const std::string& text) { std::ofstream(path) << text; }
-
-    void Press(int vk) { host.Press(vk, 2, 2); }
-    // Moves the cursor from where the script has left it, one press per tile.
-    void MoveCursor(int dx, int dy) {
-        for (int i = 0; i < std::abs(dx); ++i) Press(dx > 0 ? VK_RIGHT : VK_LEFT);
-        for (int i = 0; i < std::abs(dy); ++i) Press(dy > 0 ? VK_DOWN : VK_UP);
-    }
-    void Expect(std::function<void()> check) { host.Call(std::move(check)); }
-    void ExpectState(int state) {
-        host.Call([state] { EXPECT_EQ(GameState, state); });
-    }
-    void LeaveHelp() {
-        Press(VK_RETURN);
-        ExpectState(STATE_IDLE);
-    }
-    // Selects the character under the cursor and walks it dx, dy tiles (straight lines).
-    void MoveSelected(int dx, int dy) {
-        Press(VK_RETURN);
-        ExpectState(STATE_CHOOSE_DESTINATION);
-        MoveCursor(dx, dy);
-        Press(VK_RETURN);
-        host.RunFrames(40 * (std::abs(dx) + std::abs(dy)) + 5);
-        ExpectState(STATE_AFTER_MOVE_MENU);
+        WriteScenario(kFriendly, kEnemy,
+                      Line(3, 3, "Second", "knight_blue", 90, 0, 3, 1, 0) +
+                          kFriendly.substr(kFriendly.find('\n') + 1));
     }
 };
 
