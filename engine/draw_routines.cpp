@@ -75,25 +75,42 @@ int DrawSolid16(int x, int y, Image* image) {
                        });
 }
 
-// Eight pixels at a time: the key test becomes a mask, and the buffer keeps its pixel
-// only where the image's is 0. GCC and clang vector types, so no instruction set is named.
+// Eight pixels at a time, in GCC and clang vector types, so no instruction set is named.
 typedef uint16_t EightPixels __attribute__((vector_size(16)));
 
+inline EightPixels Load(const uint16_t* p) {
+    EightPixels pixels;
+    std::memcpy(&pixels, p, sizeof pixels);
+    return pixels;
+}
+
+inline void Store(uint16_t* d, EightPixels pixels) {
+    std::memcpy(d, &pixels, sizeof pixels);
+}
+
+// The key test becomes a mask, and the buffer keeps its pixel only where the image's is 0.
+inline EightPixels Keyed(const uint16_t* d, const uint16_t* s) {
+    const EightPixels source = Load(s);
+    const EightPixels keyed = (EightPixels)(source == 0);
+    return source | (Load(d) & keyed);
+}
+
+// A row of 8 pixels or more ends with one more group of eight laid over its last pixels:
+// keying a pixel twice gives what keying it once gives, so rows such as the font's 15 pixels
+// need no pixel-by-pixel tail. The last group is read before the others are written and
+// stored after them, so no load waits on the store it overlaps.
 int DrawMasked16(int x, int y, Image* image) {
     return DrawClipped(x, y, image, DRAW_MASKED, false,
                        [](uint16_t* d, const uint16_t* s, const uint8_t*, int n) {
-                           int i = 0;
-                           for (; i + 8 <= n; i += 8) {
-                               EightPixels source, buffer;
-                               std::memcpy(&source, s + i, sizeof source);
-                               std::memcpy(&buffer, d + i, sizeof buffer);
-                               const EightPixels keyed = (EightPixels)(source == 0);
-                               buffer = source | (buffer & keyed);
-                               std::memcpy(d + i, &buffer, sizeof buffer);
+                           if (n < 8) {
+                               for (int i = 0; i < n; ++i) {
+                                   if (s[i]) d[i] = s[i];
+                               }
+                               return;
                            }
-                           for (; i < n; ++i) {
-                               if (s[i]) d[i] = s[i];
-                           }
+                           const EightPixels last = Keyed(d + n - 8, s + n - 8);
+                           for (int i = 0; i + 8 <= n; i += 8) Store(d + i, Keyed(d + i, s + i));
+                           Store(d + n - 8, last);
                        });
 }
 

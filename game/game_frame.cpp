@@ -46,8 +46,6 @@ void LoadNextScenario() {
     TurnBanner.Init(0);
 }
 
-namespace {
-
 void DrawScene() {
     BattleMap.Draw(ScrollX, ScrollY, TerrainGrid);
     DrawOverlayLayer();
@@ -56,8 +54,6 @@ void DrawScene() {
     for (Character& c : EnemyRoster) c.Draw(ScrollX, ScrollY);
     DrawTopLayer();
 }
-
-}  // namespace
 
 int GameFrame() {
     UpdateTurnState();

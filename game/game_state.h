@@ -16,4 +16,7 @@ extern int32_t AttackerHpAfter, DefenderHpAfter;
 
 void GameSetup();
 int GameFrame();
+// The frame's picture, drawn into the locked back buffer: map, the state's overlay, cursor,
+// characters and the state's top layer.
+void DrawScene();
 void LoadNextScenario();

@@ -111,6 +111,36 @@ TEST_F(DrawTest, SolidAndMaskedDrawExactlyTheVisiblePart) {
     EXPECT_TRUE(host.messageBoxes.empty());
 }
 
+// Masked rows go eight pixels at a time, the last eight laid over the row's end; every
+// visible width from 1 to 40 (short rows, one group, groups with and without an overlapping
+// last one), at every offset into the row, keys exactly the pixels a per-pixel rule keys.
+TEST_F(DrawTest, MaskedRowsOfEveryWidthKeyTheSamePixels) {
+    constexpr int kWide = 48;
+    std::vector<uint16_t> wide;
+    Tavrik.width = kWide;
+    Tavrik.clipRight = kWide - 1;
+    Tavrik.clipBottom = 1;
+    for (int width = 1; width <= 40; ++width) {
+        for (int x = -3; x <= 5; ++x) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " at " << x);
+            Image image;
+            Pattern(&image, width, 2, DRAW_MASKED);
+            wide.assign(kWide * 2, kUntouched);
+            Tavrik.frame = wide.data();
+            ASSERT_EQ(Tavrik.DrawMasked(x, 0, &image), 1);
+            const uint16_t* p = reinterpret_cast<const uint16_t*>(image.pixels);
+            for (int row = 0; row < 2; ++row) {
+                for (int bx = 0; bx < kWide; ++bx) {
+                    const int i = bx - x;
+                    const bool inside = i >= 0 && i < width;
+                    const uint16_t s = inside ? p[row * width + i] : 0;
+                    ASSERT_EQ(wide[row * kWide + bx], s ? s : kUntouched) << bx << ", " << row;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(DrawTest, ClipImageGivesOffsetsAndVisibleSize) {
     Image image;
     image.Create(5, 4, DRAW_SOLID);
