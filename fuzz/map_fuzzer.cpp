@@ -74,7 +74,7 @@ void PlaceCharacters(const uint8_t* data, size_t size) {
     mover.PlaceAt(static_cast<int>(size % MAP_SIZE), static_cast<int>(size / MAP_SIZE % MAP_SIZE));
     // Range 12 crosses the whole map from its middle and keeps the literal search quick.
     mover.moveRange = static_cast<int32_t>(size % 13);
-    for (int i = 1; i < 4 && static_cast<size_t>(i) * 2 < size; ++i) {
+    for (int i = 1; i < 4 && static_cast<size_t>(i) * 2 + 1 < size; ++i) {
         Character& ally = FriendlyRoster[i];
         Character& foe = EnemyRoster[i];
         ally.removed = foe.removed = false;
