@@ -4,7 +4,7 @@
 
 #include "board.h"
 #include "key_reader.h"
-#include "tiff_loader.h"
+#include "menu_pictures.h"
 #include "windx.h"
 
 namespace {
@@ -44,10 +44,7 @@ void AfterMoveMenu::Init(int column, int row) {
     attackAvailable = magicAvailable = 0;
     selection = 0;
     for (int i = 0; i < 4; ++i) std::snprintf(itemText[i], sizeof itemText[i], "%s", kItemTexts[i]);
-    TiffLoader loader;
-    loader.Load("images\\menu_bg.tif", &backgroundImage, DRAW_SOLID);
-    loader.Load("images\\menu_sel.tif", &selectionImage, DRAW_SOLID);
-    loader.Load("images\\menu_na.tif", &unavailableImage, DRAW_SOLID);
+    LoadMenuPictures(&backgroundImage, &selectionImage, &unavailableImage);
     font.Load();
 }
 
