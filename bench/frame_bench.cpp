@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "combat.h"
+#include "draw_routines.h"
 #include "game_state.h"
 #include "movement_rules.h"
 #include "peer_ratio.h"
@@ -194,6 +195,30 @@ void Ours(benchmark::State& state, Scene& scene) {
     state.counters["calls"] = static_cast<double>(scene.calls.size());
 }
 
+// The bytes a frame writes: the clear, then the visible part of every picture drawn.
+size_t BytesWritten(const Scene& scene) {
+    size_t bytes = size_t{kSize} * kSize * 2;
+    for (const Call& call : scene.calls) {
+        ClipResult clip;
+        if (call.image && ClipImage(call.x, call.y, call.image, &clip)) {
+            bytes += size_t{2} * clip.visibleWidth * clip.visibleHeight;
+        }
+    }
+    return bytes;
+}
+
+// The floor for any drawing of the frame: copying as many bytes as it writes.
+void Memcpy(benchmark::State& state, Scene& scene) {
+    const size_t bytes = BytesWritten(scene);
+    std::vector<uint8_t> source(bytes, 1), target(bytes);
+    for (auto _ : state) {
+        std::memcpy(target.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 void Sdl(benchmark::State& state, Scene& scene, bool rle) {
     SdlScene sdl(scene.calls, rle);
     for (auto _ : state) {
@@ -220,7 +245,7 @@ int main(int argc, char** argv) {
 
     std::vector<bench::Pair> pairs;
     std::vector<std::string> names;
-    names.reserve(3 * std::size(scenes));
+    names.reserve(4 * std::size(scenes));
     for (Scene& scene : scenes) {
         Record(scene);
         const std::string ours = std::string("BM_") + scene.name + "_Ours";
@@ -232,7 +257,10 @@ int main(int argc, char** argv) {
                                      [&scene](benchmark::State& s) { Sdl(s, scene, false); });
         benchmark::RegisterBenchmark(rle.c_str(),
                                      [&scene](benchmark::State& s) { Sdl(s, scene, true); });
-        names.insert(names.end(), {ours, sdl, rle});
+        const std::string copy = std::string("BM_") + scene.name + "_Memcpy";
+        benchmark::RegisterBenchmark(copy.c_str(),
+                                     [&scene](benchmark::State& s) { Memcpy(s, scene); });
+        names.insert(names.end(), {ours, sdl, rle, copy});
 
         // The peer draws what the game draws, or the comparison means nothing.
         for (bool useRle : {false, true}) {
@@ -253,9 +281,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "frame_bench: the game used a routine the replay lacks\n");
         return 1;
     }
-    for (size_t i = 0; i < names.size(); i += 3) {
-        pairs.push_back({names[i].c_str(), names[i + 1].c_str()});
-        pairs.push_back({names[i].c_str(), names[i + 2].c_str()});
+    for (size_t i = 0; i < names.size(); i += 4) {
+        for (size_t peer = 1; peer < 4; ++peer) {
+            pairs.push_back({names[i].c_str(), names[i + peer].c_str()});
+        }
     }
     const int result = bench::RunWithRatios(argc, argv, pairs);
     Tavrik.UnlockBuffer();
