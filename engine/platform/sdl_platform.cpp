@@ -2,9 +2,7 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <chrono>
-#include <iterator>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -398,30 +396,32 @@ void SdlPlatform::Translate(const SDL_Event& event) {
     }
 }
 
-// The game polls the held-key table once a frame, so a key pressed and released between two
-// frames would go unseen. Synthetic input (and a very quick tap) delivers both in one batch; the
-// key-up then waits until a frame has run with the key down.
+// The game polls the held-key table once a frame, so it sees a key only if some frame runs
+// while the key is down, and a new press only if some frame ran while it was up. Synthetic
+// input (and very quick typing) can deliver several key changes in one batch; they are handed
+// out one per frame, in order, while every other message goes on as usual.
+namespace {
+bool IsKeyMessage(const Message& m) {
+    return m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
+           m.message == WM_SYSKEYUP;
+}
+}  // namespace
+
 bool SdlPlatform::PeekMessage(Message* out) {
     if (queue_.empty() && videoReady_) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) Translate(event);
     }
-    while (!queue_.empty()) {
-        const Message message = queue_.front();
-        queue_.pop_front();
-        const unsigned key = static_cast<unsigned>(message.param1) & 0xFF;
-        if (message.message == WM_KEYUP && downUnseen_[key]) {
-            heldKeyUps_.push_back(message);
-            continue;
+    for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (IsKeyMessage(*it)) {
+            if (keyDelivered_) continue;
+            keyDelivered_ = true;
         }
-        if (message.message == WM_KEYDOWN) downUnseen_[key] = true;
-        *out = message;
+        *out = *it;
+        queue_.erase(it);
         return true;
     }
-    // A frame runs now: every key down so far has been seen, and held key-ups may follow.
-    std::fill(std::begin(downUnseen_), std::end(downUnseen_), false);
-    queue_.insert(queue_.end(), heldKeyUps_.begin(), heldKeyUps_.end());
-    heldKeyUps_.clear();
+    keyDelivered_ = false;  // a frame runs now
     return false;
 }
 

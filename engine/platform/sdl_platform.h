@@ -59,9 +59,8 @@ private:
     std::map<WindowHandle, SDL_Window*> windows_;
     WindowHandle mainWindow_ = 0;
     std::deque<Message> queue_;
-    // Key-ups held back until a frame has seen their key down (see PeekMessage).
-    std::deque<Message> heldKeyUps_;
-    bool downUnseen_[256] = {};
+    // A key message was delivered since the last frame (see PeekMessage).
+    bool keyDelivered_ = false;
     uint64_t nextTick_ = 0;
 };
 

@@ -28,10 +28,18 @@ protected:
         sdl.reset();
     }
 
+    // Every message waiting, across as many frames as the backend spaces them over.
     std::vector<platform::Message> Drain() {
         std::vector<platform::Message> out;
         platform::Message m;
-        while (sdl->PeekMessage(&m)) out.push_back(m);
+        for (int idle = 0; idle < 2;) {
+            if (sdl->PeekMessage(&m)) {
+                out.push_back(m);
+                idle = 0;
+            } else {
+                ++idle;
+            }
+        }
         return out;
     }
 
@@ -79,16 +87,14 @@ TEST_F(SdlBackendTest, KeyEventsBecomeKeyMessagesAndControlCharacters) {
     event.key.keysym.mod = KMOD_LALT;  // a system key: not a plain key-down
     sdl->Translate(event);
 
-    // A key-up waits for a frame after its key-down; Drain stops at that frame.
-    auto messages = Drain();
-    for (const auto& m : Drain()) messages.push_back(m);
+    const auto messages = Drain();
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0].message, WM_KEYDOWN);
     EXPECT_EQ(messages[0].param1, static_cast<uintptr_t>(VK_ESCAPE));
     EXPECT_EQ(messages[1].message, WM_KEYDOWN);
     EXPECT_EQ(messages[1].param1, static_cast<uintptr_t>(VK_LEFT));
-    EXPECT_EQ(messages[2].message, WM_SYSKEYDOWN);
-    EXPECT_EQ(messages[3].message, WM_KEYUP);
+    EXPECT_EQ(messages[2].message, WM_KEYUP);
+    EXPECT_EQ(messages[3].message, WM_SYSKEYDOWN);
 
     // Translation adds the character of Enter, Escape, Backspace and Tab.
     sdl->TranslateMessage(messages[0]);
@@ -100,31 +106,41 @@ TEST_F(SdlBackendTest, KeyEventsBecomeKeyMessagesAndControlCharacters) {
     EXPECT_TRUE(Drain().empty());
 }
 
-TEST_F(SdlBackendTest, QuickTapIsSeenByAFrameBeforeItsKeyUp) {
+TEST_F(SdlBackendTest, KeyChangesArriveOnePerFrameInOrder) {
     ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
     Drain();
+    // What xdotool sends for "Down Down Return": six changes in one batch, with a move of the
+    // window in between that need not wait.
     SDL_Event event{};
     event.key.windowID = static_cast<uint32_t>(Tavrik.window);
-    event.key.keysym.sym = SDLK_RETURN;
-    event.type = SDL_KEYDOWN;
-    sdl->Translate(event);
-    event.type = SDL_KEYUP;
-    sdl->Translate(event);
-    event.type = SDL_KEYDOWN;
-    event.key.keysym.sym = SDLK_UP;
-    sdl->Translate(event);
+    for (int32_t sym : {SDLK_DOWN, SDLK_DOWN, SDLK_RETURN}) {
+        event.key.keysym.sym = sym;
+        event.type = SDL_KEYDOWN;
+        sdl->Translate(event);
+        event.type = SDL_KEYUP;
+        sdl->Translate(event);
+    }
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.windowID = static_cast<uint32_t>(Tavrik.window);
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    sdl->Translate(moved);
 
+    // Each turn of the loop: the messages it gets, until the frame.
+    std::vector<std::vector<unsigned>> turns;
     platform::Message m;
-    ASSERT_TRUE(sdl->PeekMessage(&m));
-    EXPECT_EQ(m.message, WM_KEYDOWN);
-    EXPECT_EQ(m.param1, static_cast<uintptr_t>(VK_RETURN));
-    ASSERT_TRUE(sdl->PeekMessage(&m));  // later messages are not held up
-    EXPECT_EQ(m.param1, static_cast<uintptr_t>(VK_UP));
-    EXPECT_FALSE(sdl->PeekMessage(&m));  // a frame runs with Enter down
-    ASSERT_TRUE(sdl->PeekMessage(&m));
-    EXPECT_EQ(m.message, WM_KEYUP);
-    EXPECT_EQ(m.param1, static_cast<uintptr_t>(VK_RETURN));
-    EXPECT_FALSE(sdl->PeekMessage(&m));
+    for (int frame = 0; frame < 7; ++frame) {
+        turns.emplace_back();
+        while (sdl->PeekMessage(&m)) {
+            turns.back().push_back(m.message);
+            sdl->TranslateMessage(m);
+        }
+    }
+    const std::vector<std::vector<unsigned>> expected = {
+        {WM_KEYDOWN, WM_MOVE}, {WM_KEYUP}, {WM_KEYDOWN}, {WM_KEYUP},
+        {WM_KEYDOWN, WM_CHAR}, {WM_KEYUP}, {},
+    };
+    EXPECT_EQ(turns, expected);
 }
 
 TEST_F(SdlBackendTest, TextInputBecomesCharacterMessagesOfTheLowByte) {
