@@ -17,17 +17,8 @@ using fixtures::Picture;
 
 Picture Make(int width, int height, int samples, int bits, bool motorola, int photometric,
              int rowsPerStrip = 0) {
-    Picture p;
-    p.width = width;
-    p.height = height;
-    p.samples = samples;
-    p.bits = bits;
-    p.motorola = motorola;
-    p.photometric = photometric;
-    p.rowsPerStrip = rowsPerStrip;
-    p.data = fixtures::PatternBytes(static_cast<size_t>(fixtures::RowBytes(p)) * height,
-                                    static_cast<uint32_t>(width + samples + bits));
-    return p;
+    return fixtures::PatternPicture(width, height, samples, bits, motorola, photometric,
+                                    rowsPerStrip, static_cast<uint32_t>(width + samples + bits));
 }
 
 #ifdef VALDREN_HAVE_LIBTIFF

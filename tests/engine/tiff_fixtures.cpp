@@ -133,6 +133,20 @@ std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed) {
     return bytes;
 }
 
+Picture PatternPicture(int width, int height, int samples, int bits, bool motorola,
+                       int photometric, int rowsPerStrip, uint32_t seed) {
+    Picture p;
+    p.width = width;
+    p.height = height;
+    p.samples = samples;
+    p.bits = bits;
+    p.motorola = motorola;
+    p.photometric = photometric;
+    p.rowsPerStrip = rowsPerStrip;
+    p.data = PatternBytes(static_cast<size_t>(RowBytes(p)) * height, seed);
+    return p;
+}
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return;

@@ -66,6 +66,10 @@ int RowBytes(const Picture& picture);
 // Deterministic filler bytes.
 std::vector<uint8_t> PatternBytes(size_t count, uint32_t seed);
 
+// A picture of that layout whose rows are filler bytes from the given seed.
+Picture PatternPicture(int width, int height, int samples, int bits, bool motorola,
+                       int photometric, int rowsPerStrip, uint32_t seed);
+
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace fixtures

@@ -89,17 +89,8 @@ Expected Model(const Picture& p) {
 
 Picture Make(int width, int height, int samples, int bits, bool motorola, int photometric,
              int rowsPerStrip = 0) {
-    Picture p;
-    p.width = width;
-    p.height = height;
-    p.samples = samples;
-    p.bits = bits;
-    p.motorola = motorola;
-    p.photometric = photometric;
-    p.rowsPerStrip = rowsPerStrip;
-    p.data = fixtures::PatternBytes(static_cast<size_t>(fixtures::RowBytes(p)) * height,
-                                    static_cast<uint32_t>(width * 7 + samples * 3 + bits));
-    return p;
+    return fixtures::PatternPicture(width, height, samples, bits, motorola, photometric,
+                                    rowsPerStrip, static_cast<uint32_t>(width * 7 + samples * 3 + bits));
 }
 
 TEST_F(TiffTest, EverySampleLayoutReadsItsMostSignificantBytes) {
