@@ -119,19 +119,26 @@ void LookingAtPanel(Side side) {
     }
 }
 
-void AfterMoveMenuOpen(Side side) {
-    const int key = AfterMoveMenu.Update();
-    Character& actor = Actor(side);
+// What the two menu states share: Escape closes the menu back to the idle state, any key but
+// Enter lets the characters wait. True when Enter chose the selected item.
+bool MenuChose(Side side, int key) {
     if (key == KEY_ESCAPE) {
-        actor.PlaceAt(SavedX, SavedY);
         MapCursor.escapeArmed = 0;
         Go(side, STATE_IDLE);
-        return;
+        return false;
     }
     if (key != KEY_ENTER) {
         RunIdleAnimation();
-        return;
+        return false;
     }
+    return true;
+}
+
+void AfterMoveMenuOpen(Side side) {
+    const int key = AfterMoveMenu.Update();
+    Character& actor = Actor(side);
+    if (key == KEY_ESCAPE) actor.PlaceAt(SavedX, SavedY);  // the move is undone at once
+    if (!MenuChose(side, key)) return;
     switch (AfterMoveMenu.GetSelection()) {
         case 0:
             MapCursor.enterArmed = 0;
@@ -223,16 +230,7 @@ void EndOfTurn(Side side) {
 }
 
 void EscapeMenuOpen(Side side) {
-    const int key = EscapeMenu.Update();
-    if (key == KEY_ESCAPE) {
-        MapCursor.escapeArmed = 0;
-        Go(side, STATE_IDLE);
-        return;
-    }
-    if (key != KEY_ENTER) {
-        RunIdleAnimation();
-        return;
-    }
+    if (!MenuChose(side, EscapeMenu.Update())) return;
     switch (EscapeMenu.GetSelection()) {
         case 0:
             TurnBanner.enterArmed = 0;
