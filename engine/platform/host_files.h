@@ -14,4 +14,8 @@ std::string HostPath(const char* name);
 // distinction between text and binary streams.
 FILE* OpenHostFile(const char* name, const char* mode);
 
+// From now on, OpenHostFile opens path wherever the program names name (for example the log,
+// when the game folder must not be written to). Set before anything opens name.
+void RedirectHostFile(const char* name, const std::string& path);
+
 }  // namespace platform

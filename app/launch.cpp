@@ -1,0 +1,86 @@
+#include "launch.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "platform/host_files.h"
+#include "state_folder.h"
+#include "version.h"
+
+namespace app {
+
+namespace {
+
+[[noreturn]] void Refuse(int status, const std::string& line) {
+    std::fprintf(stderr, "valdren: %s\n", line.c_str());
+    std::exit(status);
+}
+
+std::string WorkingDirectory() {
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    return cwd ? std::string(cwd.get()) : std::string();
+}
+
+LogChoice StateLog(std::string* warning) {
+    std::string error;
+    const std::string folder = StateFolder("", &error);
+    if (folder.empty()) {
+        *warning = "cannot keep a log: " + error;
+        return {true, std::string()};
+    }
+    return {true, folder + "/debug.txt"};
+}
+
+}  // namespace
+
+LogChoice ChooseLogPath(const GameFolder& folder, bool folderWritable, std::string* warning) {
+    switch (folder.source) {
+        case FolderSource::WorkingDirectory:
+            return {};
+        case FolderSource::Installed:
+            return StateLog(warning);
+        case FolderSource::BesideProgram:
+        case FolderSource::Option:
+            if (folderWritable) return {};
+            return StateLog(warning);
+    }
+    return {};
+}
+
+const Launch& PrepareLaunch(int argc, char** argv) {
+    static Launch* launch = nullptr;
+    if (launch) return *launch;
+    launch = new Launch;
+
+    std::string error;
+    if (!ParseOptions(argc, argv, &launch->options, &error)) Refuse(2, error);
+    if (launch->options.help) {
+        std::fputs(HelpText("valdren").c_str(), stdout);
+        std::exit(0);
+    }
+    if (launch->options.version) {
+        std::printf("valdren %s\n", VALDREN_VERSION);
+        std::exit(0);
+    }
+
+    const FolderSearch search{launch->options.dataFolder, WorkingDirectory(), ExecutablePath()};
+    if (!FindGameFolder(search, &launch->folder, &error)) Refuse(1, error);
+    if (chdir(launch->folder.path.c_str()) != 0) {
+        Refuse(1, "cannot enter the game folder " + launch->folder.path + ": " +
+                      std::strerror(errno));
+    }
+
+    std::string warning;
+    const bool writable = access(launch->folder.path.c_str(), W_OK) == 0;
+    launch->log = ChooseLogPath(launch->folder, writable, &warning);
+    if (!warning.empty()) std::fprintf(stderr, "valdren: %s\n", warning.c_str());
+    if (launch->log.redirect) platform::RedirectHostFile("debug.txt", launch->log.path);
+    return *launch;
+}
+
+}  // namespace app

@@ -1,0 +1,156 @@
+#include "options.h"
+
+#include <getopt.h>
+
+#include <iterator>
+#include <vector>
+
+#include "version.h"
+
+namespace app {
+
+namespace {
+
+enum class Argument { None, Required, Optional };
+
+// Applies an option's value; false with a reason (without the option's name) when the value
+// is not acceptable.
+using Apply = bool (*)(Options& options, const char* value, std::string* why);
+
+struct OptionRow {
+    const char* name;
+    char shortName;  // 0 for none
+    Argument argument;
+    const char* valueName;  // for the help text
+    const char* help;
+    Apply apply;
+};
+
+bool NotEmpty(const char* value, std::string* why) {
+    if (value && *value) return true;
+    *why = "an empty value";
+    return false;
+}
+
+constexpr OptionRow kOptions[] = {
+    {"help", 'h', Argument::None, nullptr, "show this help and exit",
+     [](Options& o, const char*, std::string*) { return o.help = true; }},
+    {"version", 0, Argument::None, nullptr, "show the version and exit",
+     [](Options& o, const char*, std::string*) { return o.version = true; }},
+    {"data", 0, Argument::Required, "DIR",
+     "play the game folder DIR (with chars/, maps/ and images/) instead of the installed one",
+     [](Options& o, const char* v, std::string* why) {
+         if (!NotEmpty(v, why)) return false;
+         o.dataFolder = v;
+         return true;
+     }},
+};
+
+std::vector<option> LongOptions() {
+    std::vector<option> table;
+    for (const OptionRow& row : kOptions) {
+        const int has = row.argument == Argument::None       ? no_argument
+                        : row.argument == Argument::Required ? required_argument
+                                                             : optional_argument;
+        table.push_back({row.name, has, nullptr, row.shortName ? row.shortName : 0});
+    }
+    table.push_back({nullptr, 0, nullptr, 0});
+    return table;
+}
+
+std::string ShortOptions() {
+    std::string text = ":";  // a leading colon tells a missing value from an unknown option
+    for (const OptionRow& row : kOptions) {
+        if (!row.shortName) continue;
+        text += row.shortName;
+        if (row.argument == Argument::Required) text += ':';
+    }
+    return text;
+}
+
+const OptionRow* RowFor(int code, int longIndex) {
+    if (code == 0 && longIndex >= 0 && longIndex < static_cast<int>(std::size(kOptions))) {
+        return &kOptions[longIndex];
+    }
+    for (const OptionRow& row : kOptions) {
+        if (row.shortName && row.shortName == code) return &row;
+    }
+    return nullptr;
+}
+
+// True when word is "--NAME=..." for an option that takes no value.
+bool ValueForFlag(const std::string& word) {
+    for (const OptionRow& row : kOptions) {
+        if (row.argument == Argument::None && word == std::string("--") + row.name) return true;
+    }
+    return false;
+}
+
+// The option as the user wrote it, for messages.
+std::string Spelling(char** argv, int index) {
+    const std::string word = argv[index] ? argv[index] : "";
+    const size_t equals = word.find('=');
+    return equals == std::string::npos ? word : word.substr(0, equals);
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
+    const std::vector<option> longOptions = LongOptions();
+    const std::string shortOptions = ShortOptions();
+    opterr = 0;  // one line of our own instead of getopt's
+    optind = 0;  // a fresh scan each call
+    for (;;) {
+        int longIndex = -1;
+        const int previous = optind ? optind : 1;
+        const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
+        if (code == -1) break;
+        if (code == '?') {
+            const std::string word = Spelling(argv, previous);
+            *error = ValueForFlag(word) ? "option '" + word + "' takes no value"
+                                        : "unknown option '" + word + "'";
+            return false;
+        }
+        if (code == ':') {
+            *error = "option '" + Spelling(argv, previous) + "' needs a value";
+            return false;
+        }
+        const OptionRow* row = RowFor(code, longIndex);
+        if (!row) {
+            *error = "unknown option '" + Spelling(argv, previous) + "'";
+            return false;
+        }
+        std::string why;
+        if (!row->apply(*out, optarg, &why)) {
+            *error = "invalid value '" + std::string(optarg ? optarg : "") + "' for --" +
+                     row->name + ": " + why;
+            return false;
+        }
+    }
+    if (optind < argc) {
+        *error = "unexpected argument '" + std::string(argv[optind]) + "'";
+        return false;
+    }
+    return true;
+}
+
+std::string HelpText(const char* program) {
+    std::string text = std::string("Valdren ") + VALDREN_VERSION +
+                       ", a two-player turn-based tactics game.\n\nUsage: " + program +
+                       " [OPTION]...\n\nOptions:\n";
+    for (const OptionRow& row : kOptions) {
+        std::string left = row.shortName ? std::string("  -") + row.shortName + ", --"
+                                         : std::string("      --");
+        left += row.name;
+        if (row.valueName) {
+            left += row.argument == Argument::Optional ? std::string("[=") + row.valueName + "]"
+                                                       : std::string(" ") + row.valueName;
+        }
+        if (left.size() < 30) left.resize(30, ' ');
+        else left += "\n" + std::string(30, ' ');
+        text += left + row.help + "\n";
+    }
+    return text;
+}
+
+}  // namespace app

@@ -1,0 +1,22 @@
+// The program's command line. Every option is a row of one table, which also writes the help
+// text, so an option cannot be accepted without being listed by --help.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    std::string dataFolder;  // --data: empty means "search the usual places"
+};
+
+// Parses argv[1..argc-1]. On a mistake returns false with one line naming the option or the
+// value in *error (no trailing newline); out keeps what was read before it.
+bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
+
+// The text --help prints, ending with a newline.
+std::string HelpText(const char* program);
+
+}  // namespace app

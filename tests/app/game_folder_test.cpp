@@ -1,0 +1,194 @@
+// Finding the game folder and choosing where the log goes, on folders made for each case.
+#include "game_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "launch.h"
+#include "state_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class GameFolderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        root_ = fs::current_path() / "folders";
+        fs::remove_all(root_);
+        fs::create_directories(root_);
+    }
+    void TearDown() override {
+        fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+        fs::remove_all(root_);
+    }
+    fs::path MakeGameFolder(const std::string& where) {
+        for (const char* sub : {"chars", "maps", "images"}) {
+            fs::create_directories(root_ / where / sub);
+        }
+        return root_ / where;
+    }
+    fs::path MakeFolder(const std::string& where) {
+        fs::create_directories(root_ / where);
+        return root_ / where;
+    }
+    // The program's path inside a made-up tree; the file itself need not exist.
+    std::string Program(const std::string& where) { return (MakeFolder(where) / "valdren").string(); }
+
+    fs::path root_;
+};
+
+TEST_F(GameFolderTest, SearchOrder) {
+    const fs::path player = MakeGameFolder("player");
+    const fs::path build = MakeGameFolder("build/game");
+    const fs::path installed = MakeGameFolder("usr/share/valdren");
+    const fs::path empty = MakeFolder("elsewhere");
+    const struct {
+        const char* what;
+        std::string option, cwd, exe;
+        fs::path folder;
+        app::FolderSource source;
+    } cases[] = {
+        {"option first", player.string(), build.string(), (build / "valdren").string(), player,
+         app::FolderSource::Option},
+        {"working directory", "", player.string(), (build / "valdren").string(), player,
+         app::FolderSource::WorkingDirectory},
+        {"beside the program", "", empty.string(), (build / "valdren").string(), build,
+         app::FolderSource::BesideProgram},
+        {"installed tree", "", empty.string(), Program("usr/bin"), installed,
+         app::FolderSource::Installed},
+    };
+    for (const auto& c : cases) {
+        app::GameFolder found;
+        std::string error;
+        ASSERT_TRUE(app::FindGameFolder({c.option, c.cwd, c.exe}, &found, &error)) << c.what << error;
+        EXPECT_EQ(found.path, fs::canonical(c.folder).string()) << c.what;
+        EXPECT_EQ(found.source, c.source) << c.what;
+    }
+}
+
+// A working directory with only part of a game folder is still the player's folder: what is
+// missing is reported by the game as it always was, not replaced by another folder's files.
+TEST_F(GameFolderTest, WorkingDirectoryWithAnyDataFolderWins) {
+    const fs::path partial = MakeFolder("partial/maps").parent_path();
+    const fs::path build = MakeGameFolder("build/game");
+    app::GameFolder found;
+    std::string error;
+    ASSERT_TRUE(app::FindGameFolder({"", partial.string(), (build / "valdren").string()}, &found,
+                                    &error));
+    EXPECT_EQ(found.source, app::FolderSource::WorkingDirectory);
+}
+
+TEST_F(GameFolderTest, BadDataOptionsAreNamed) {
+    MakeFolder("nomaps/chars");
+    MakeFolder("nomaps/images");
+    std::ofstream(root_ / "file.txt") << "x";
+    const struct {
+        std::string option;
+        std::string error;
+    } cases[] = {
+        {(root_ / "missing").string(), "--data " + (root_ / "missing").string() + ": no such folder"},
+        {(root_ / "file.txt").string(), "--data " + (root_ / "file.txt").string() + ": not a folder"},
+        {(root_ / "nomaps").string(),
+         "--data " + (root_ / "nomaps").string() +
+             ": not a game folder (it has no maps/ folder; a game folder holds chars/, maps/ "
+             "and images/)"},
+    };
+    for (const auto& c : cases) {
+        app::GameFolder found;
+        std::string error;
+        EXPECT_FALSE(app::FindGameFolder({c.option, root_.string(), ""}, &found, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+TEST_F(GameFolderTest, NoFolderNamesEveryPlaceSearched) {
+    const fs::path empty = MakeFolder("empty");
+    const std::string exe = Program("opt/bin");
+    app::GameFolder found;
+    std::string error;
+    ASSERT_FALSE(app::FindGameFolder({"", empty.string(), exe}, &found, &error));
+    for (const fs::path& place : {empty, root_ / "opt/bin", root_ / "opt/share/valdren"}) {
+        EXPECT_NE(error.find(place.string()), std::string::npos) << error;
+    }
+    EXPECT_NE(error.find("--data DIR"), std::string::npos);
+}
+
+class LogChoiceTest : public GameFolderTest {
+  protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        const char* old = std::getenv("XDG_STATE_HOME");
+        saved_ = old ? old : "";
+        hadState_ = old != nullptr;
+        state_ = root_ / "state";
+        setenv("XDG_STATE_HOME", state_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (hadState_) setenv("XDG_STATE_HOME", saved_.c_str(), 1);
+        else unsetenv("XDG_STATE_HOME");
+        GameFolderTest::TearDown();
+    }
+    std::string saved_;
+    bool hadState_ = false;
+    fs::path state_;
+};
+
+TEST_F(LogChoiceTest, LogStaysInWritableFoldersAndNeverEntersAnInstalledTree) {
+    const fs::path folder = MakeGameFolder("game");
+    const std::string stateLog = (state_ / "valdren" / "debug.txt").string();
+    const struct {
+        app::FolderSource source;
+        bool writable;
+        app::LogChoice expected;
+    } cases[] = {
+        {app::FolderSource::WorkingDirectory, true, {false, ""}},
+        // The player's own folder keeps the game's behaviour even when it is read-only.
+        {app::FolderSource::WorkingDirectory, false, {false, ""}},
+        {app::FolderSource::BesideProgram, true, {false, ""}},
+        {app::FolderSource::Option, true, {false, ""}},
+        {app::FolderSource::Installed, true, {true, stateLog}},
+        {app::FolderSource::BesideProgram, false, {true, stateLog}},
+        {app::FolderSource::Option, false, {true, stateLog}},
+    };
+    for (const auto& c : cases) {
+        std::string warning;
+        const app::LogChoice choice =
+            app::ChooseLogPath({folder.string(), c.source}, c.writable, &warning);
+        EXPECT_EQ(choice.redirect, c.expected.redirect);
+        EXPECT_EQ(choice.path, c.expected.path);
+        EXPECT_EQ(warning, "");
+    }
+    struct stat st;
+    ASSERT_EQ(stat((state_ / "valdren").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+// A state home that cannot hold a folder (here a file stands where it should be; a read-only
+// folder behaves the same for anyone but root).
+TEST_F(LogChoiceTest, UnusableStateHomeMeansNoLogAndAWarning) {
+    std::ofstream(state_) << "not a folder";
+    std::string warning;
+    const app::LogChoice choice = app::ChooseLogPath(
+        {MakeGameFolder("game").string(), app::FolderSource::Installed}, true, &warning);
+    EXPECT_TRUE(choice.redirect);
+    EXPECT_EQ(choice.path, "");
+    EXPECT_NE(warning.find("cannot keep a log: cannot create " + (state_ / "valdren").string()),
+              std::string::npos)
+        << warning;
+}
+
+TEST_F(LogChoiceTest, StateHomeFollowsTheBaseDirectoryRules) {
+    EXPECT_EQ(app::StateHome(), state_.string());
+    setenv("XDG_STATE_HOME", "relative/state", 1);  // not absolute: ignored
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/') EXPECT_EQ(app::StateHome(), std::string(home) + "/.local/state");
+}
+
+}  // namespace

@@ -1,0 +1,19 @@
+// Runs a program as a child process and collects what it printed, for tests of the real
+// program's command line and of what it leaves on disk.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    int status = -1;  // exit status, or 128 + signal number
+    std::string out;
+    std::string err;
+};
+
+// Runs program with args in folder cwd, with the extra environment entries ("NAME=value")
+// added to the test's own. Kills it after timeoutSeconds.
+ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment = {},
+                        int timeoutSeconds = 30);
