@@ -1,7 +1,26 @@
 // The program's entry point, its main loop and the engine's window procedure.
+#include "pointer.h"
 #include "windx.h"
 
 using namespace win;
+
+namespace {
+
+// The pointer messages: position first, then the button the message is about.
+void RecordPointer(unsigned message, intptr_t position) {
+    Pointer.x = static_cast<int16_t>(position & 0xFFFF);
+    Pointer.y = static_cast<int16_t>((position >> 16) & 0xFFFF);
+    ++Pointer.events;
+    switch (message) {
+        case WM_LBUTTONDOWN: Pointer.left = 1; break;
+        case WM_LBUTTONUP: Pointer.left = 0; break;
+        case WM_RBUTTONDOWN: Pointer.right = 1; break;
+        case WM_RBUTTONUP: Pointer.right = 0; break;
+        default: break;
+    }
+}
+
+}  // namespace
 
 int WinMain(platform::InstanceHandle instance, platform::InstanceHandle, char*, int showCommand) {
     platform::Platform& host = platform::Host();
@@ -66,6 +85,13 @@ intptr_t WindowProc(platform::WindowHandle window, unsigned message, uintptr_t p
             break;
         case WM_CHAR:
             Tavrik.AddKey(static_cast<char>(param1 & 0xFF));
+            break;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            RecordPointer(message, param2);
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include "battle_map.h"
 #include "combat.h"
 #include "escape_menu.h"
+#include "frame_input.h"
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
@@ -56,7 +57,15 @@ void DrawScene() {
 }
 
 int GameFrame() {
-    UpdateTurnState();
+    // The update step reads the players' input of this frame; an installed hook (a match
+    // recorder, a replay, a network match) decides where that input comes from.
+    static FrameInput live;
+    CaptureLiveInput(&live);
+    if (FrameHook hook = CurrentFrameHook()) {
+        hook(live);
+    } else {
+        StepGame(live);
+    }
     // Drawing needs a locked back buffer; when the lock fails the engine has reported it and
     // this frame draws nothing.
     if (Tavrik.LockBuffer()) {
@@ -65,6 +74,7 @@ int GameFrame() {
         Tavrik.UnlockBuffer();
     }
     Tavrik.NextKey();
+    NoteKeyBufferDrained();
     Tavrik.ViewUpdate();
     return 0;
 }

@@ -22,6 +22,13 @@ constexpr unsigned WM_CHAR = 0x0102;
 constexpr unsigned WM_SYSKEYDOWN = 0x0104;
 constexpr unsigned WM_SYSKEYUP = 0x0105;
 constexpr unsigned WM_SYSCHAR = 0x0106;
+// Pointer messages: parameter 2 holds the position in back-buffer pixels, x in the low 16 bits
+// and y in the high 16 bits, each signed; (-1, -1) is "not over the picture".
+constexpr unsigned WM_MOUSEMOVE = 0x0200;
+constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+constexpr unsigned WM_LBUTTONUP = 0x0202;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
 
 // Virtual-key codes.
 constexpr int VK_BACK = 0x08;

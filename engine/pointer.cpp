@@ -1,0 +1,3 @@
+#include "pointer.h"
+
+constinit PointerState Pointer;
