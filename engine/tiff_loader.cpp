@@ -203,31 +203,39 @@ const char* HandleEntry(TiffLoader& t, Reading& r, const Entry& e) {
     return nullptr;
 }
 
-// Works out the sample layout once the whole directory is known.
-const char* ResolveLayout(TiffLoader& t, Reading& r) {
-    uint32_t sizes[4] = {1, 0, 0, 0};  // no BitsPerSample: TIFF's default, one bit
-    int samples = 1;
-    if (r.hasBitsPerSample) {
-        samples = static_cast<int>(r.bitsCount);
-        if (samples == 1) {
-            sizes[0] = r.bits.value;
-        } else {
-            if (!ArrayInFile(r, r.bits, 2)) return kCorrupted;
-            for (int i = 0; i < samples; ++i) {
-                if (!ArrayElement(r, r.bits, 2, static_cast<uint32_t>(i), &sizes[i])) {
-                    return kCorrupted;
-                }
-            }
-        }
+// The size of each sample from BitsPerSample: one value in the entry itself, or an array of
+// one per sample. Without the tag, TIFF's default: one sample of one bit.
+const char* ReadSampleSizes(Reading& r, uint32_t (&sizes)[4], int* samples) {
+    *samples = 1;
+    sizes[0] = 1;
+    if (!r.hasBitsPerSample) return nullptr;
+    *samples = static_cast<int>(r.bitsCount);
+    if (*samples == 1) {
+        sizes[0] = r.bits.value;
+        return nullptr;
     }
+    if (!ArrayInFile(r, r.bits, 2)) return kCorrupted;
+    for (int i = 0; i < *samples; ++i) {
+        if (!ArrayElement(r, r.bits, 2, static_cast<uint32_t>(i), &sizes[i])) return kCorrupted;
+    }
+    return nullptr;
+}
+
+// The layouts the reader can convert: samples of one size, chunky, and a second or fourth
+// sample exactly when ExtraSamples says there is one.
+const char* CheckSamples(const TiffLoader& t, const Reading& r, const uint32_t (&sizes)[4],
+                         int samples) {
     const bool alphaSample = samples == 2 || samples == 4;
     if (alphaSample != (t.hasAlpha == 1)) return kUnknownMode;
     for (int i = 1; i < samples; ++i) {
         if (sizes[i] != sizes[0]) return kUnknownMode;
     }
     if (samples > 1 && r.planar != 1) return kUnknownMode;
+    return nullptr;
+}
 
-    const int bits = static_cast<int>(sizes[0] > 64 ? 64 : sizes[0]);
+// The loader's own record of the mode and the bits per sample.
+void SetModeFields(TiffLoader& t, int samples, int bits) {
     if (samples >= 3) {
         t.mode = TIFF_RGB;
         t.redBits = t.greenBits = t.blueBits = bits;
@@ -235,12 +243,15 @@ const char* ResolveLayout(TiffLoader& t, Reading& r) {
         t.mode = (samples == 1 && bits == 1) ? TIFF_BILEVEL : TIFF_GREYSCALE;
         t.greyBits = bits;
     }
-    t.alphaBits = alphaSample ? bits : 0;
+    t.alphaBits = samples == 2 || samples == 4 ? bits : 0;
+}
 
+// Where the bytes of a pixel are, and for bilevel pictures the grey values of each packed byte.
+void FillLayout(const TiffLoader& t, Reading& r, int samples, int bits) {
     Layout& l = r.layout;
     l.samples = samples;
     l.sampleBits = bits;
-    l.alpha = alphaSample;
+    l.alpha = samples == 2 || samples == 4;
     l.bilevel = t.mode == TIFF_BILEVEL;
     l.invert = t.mode != TIFF_RGB && t.photometric == kWhiteIsZero;
     l.sampleBytes = bits / 8;
@@ -248,14 +259,24 @@ const char* ResolveLayout(TiffLoader& t, Reading& r) {
     // The most significant byte of a sample, wherever the file's order puts it.
     l.msb = r.order.order == 0 ? l.sampleBytes - 1 : 0;
     l.converts = l.bilevel || bits == 8 || bits == 16 || bits == 32;
-    if (l.bilevel) {
-        for (int v = 0; v < 256; ++v) {
-            const uint8_t packed = static_cast<uint8_t>(v);
-            ByteOrder::UnpackBits(&packed, l.bilevelBytes[v], 1);
-            ScaleBytes(l.bilevelBytes[v], 8, 255);
-            if (l.invert) InvertBytes(l.bilevelBytes[v], 8);
-        }
+    if (!l.bilevel) return;
+    for (int v = 0; v < 256; ++v) {
+        const uint8_t packed = static_cast<uint8_t>(v);
+        ByteOrder::UnpackBits(&packed, l.bilevelBytes[v], 1);
+        ScaleBytes(l.bilevelBytes[v], 8, 255);
+        if (l.invert) InvertBytes(l.bilevelBytes[v], 8);
     }
+}
+
+// Works out the sample layout once the whole directory is known.
+const char* ResolveLayout(TiffLoader& t, Reading& r) {
+    uint32_t sizes[4] = {};
+    int samples = 0;
+    if (const char* failure = ReadSampleSizes(r, sizes, &samples)) return failure;
+    if (const char* failure = CheckSamples(t, r, sizes, samples)) return failure;
+    const int bits = static_cast<int>(sizes[0] > 64 ? 64 : sizes[0]);
+    SetModeFields(t, samples, bits);
+    FillLayout(t, r, samples, bits);
     return nullptr;
 }
 
@@ -359,48 +380,69 @@ const char* ReadStrips(TiffLoader& t, Reading& r) {
     return nullptr;
 }
 
-const char* ReadDirectory(TiffLoader& t, Reading& r, uint32_t directory) {
+Entry DecodeEntry(const Reading& r, const uint8_t (&raw)[12]) {
+    Entry e;
+    e.tag = r.order.ReadUShort(Raw16(raw));
+    e.type = r.order.ReadUShort(Raw16(raw + 2));
+    e.count = r.order.ReadULong(Raw32(raw + 4));
+    std::memcpy(e.field, raw + 8, 4);
+    e.value = (e.type == kTypeShort && e.count == 1) ? r.order.ReadUShort(Raw16(raw + 8))
+                                                     : r.order.ReadULong(Raw32(raw + 8));
+    return e;
+}
+
+// Reads the directory's entries into the loader and the reading; *next is where the offset
+// of the next directory is kept, after the entries.
+const char* ReadEntries(TiffLoader& t, Reading& r, uint32_t directory, int64_t* next) {
     uint16_t count = 0;
     if (!Within(r, directory, 2) || r.file.Seek(static_cast<long>(directory)) != 0 ||
         !ReadShort(r, &count)) {
         return kCorrupted;
     }
-    // The entries and the next-directory offset after them.
-    const int64_t next = int64_t{directory} + 2 + int64_t{12} * count;
-    if (!Within(r, next, 4)) return kCorrupted;
+    *next = int64_t{directory} + 2 + int64_t{12} * count;
+    if (!Within(r, *next, 4)) return kCorrupted;
     for (int i = 0; i < count; ++i) {
         uint8_t raw[12];
         if (r.file.Read(12, raw) != FILE_OK) return kCorrupted;
-        Entry e;
-        e.tag = r.order.ReadUShort(Raw16(raw));
-        e.type = r.order.ReadUShort(Raw16(raw + 2));
-        e.count = r.order.ReadULong(Raw32(raw + 4));
-        std::memcpy(e.field, raw + 8, 4);
-        e.value = (e.type == kTypeShort && e.count == 1) ? r.order.ReadUShort(Raw16(raw + 8))
-                                                         : r.order.ReadULong(Raw32(raw + 8));
-        if (const char* failure = HandleEntry(t, r, e)) return failure;
+        if (const char* failure = HandleEntry(t, r, DecodeEntry(r, raw))) return failure;
     }
+    return nullptr;
+}
 
-    if (t.photometric == kPaletteColour) {
-        t.mode = TIFF_PALETTE;  // palette pictures are not converted: the image stays as it was
-    } else {
-        if (const char* failure = ResolveLayout(t, r)) return failure;
-        if (t.width < 1 || t.width > kMaxSide || t.height < 1 || t.height > kMaxSide ||
-            int64_t{t.width} * t.height > kMaxPixels) {
-            return kCorrupted;
-        }
-        t.allocationFormat = IMAGE_24BIT | (t.hasAlpha ? IMAGE_ALPHAPLANE : 0);
-        // Rows end on whole bytes, as TIFF lays them out.
-        const int64_t rowBits = int64_t{t.width} * r.layout.samples * r.layout.sampleBits;
-        t.bytesPerRow = static_cast<int32_t>((rowBits + 7) / 8);
-        if (const char* failure = ReadStrips(t, r)) return failure;
-    }
+bool SizeAllowed(const TiffLoader& t) {
+    return t.width >= 1 && t.width <= kMaxSide && t.height >= 1 && t.height <= kMaxSide &&
+           int64_t{t.width} * t.height <= kMaxPixels;
+}
 
+// Everything after the directory for a picture that is converted: its layout, its size, the
+// image's format and row length, and the strips.
+const char* ReadPicture(TiffLoader& t, Reading& r) {
+    if (const char* failure = ResolveLayout(t, r)) return failure;
+    if (!SizeAllowed(t)) return kCorrupted;
+    t.allocationFormat = IMAGE_24BIT | (t.hasAlpha ? IMAGE_ALPHAPLANE : 0);
+    // Rows end on whole bytes, as TIFF lays them out.
+    const int64_t rowBits = int64_t{t.width} * r.layout.samples * r.layout.sampleBits;
+    t.bytesPerRow = static_cast<int32_t>((rowBits + 7) / 8);
+    return ReadStrips(t, r);
+}
+
+void WarnOfFurtherImages(Reading& r, int64_t next) {
     uint32_t further = 0;
     if (r.file.Seek(static_cast<long>(next)) == 0 && ReadLong(r, &further) && further != 0) {
         std::fputs(kMultipleImages, stdout);
         std::fflush(stdout);
     }
+}
+
+const char* ReadDirectory(TiffLoader& t, Reading& r, uint32_t directory) {
+    int64_t next = 0;
+    if (const char* failure = ReadEntries(t, r, directory, &next)) return failure;
+    if (t.photometric == kPaletteColour) {
+        t.mode = TIFF_PALETTE;  // palette pictures are not converted: the image stays as it was
+    } else if (const char* failure = ReadPicture(t, r)) {
+        return failure;
+    }
+    WarnOfFurtherImages(r, next);
     return nullptr;
 }
 
