@@ -1,6 +1,6 @@
 #include "battle_map.h"
 
-#include "data_file.h"
+#include "map_file.h"
 #include "tiff_loader.h"
 #include "windx.h"
 
@@ -21,16 +21,8 @@ constexpr int kTreeRise = 48;  // pixels the tree picture reaches into the tile 
 
 }  // namespace
 
-// The file is written the way the map looks, row by row; the grid is kept column by column.
-// Once a token cannot be read as an integer it stays unread, so every later cell keeps the
-// code it held.
 void BattleMap::Load(const char* fileName, int32_t* grid) {
-    {
-        DataFile file(fileName);
-        for (int y = 0; y < MAP_SIZE; ++y) {
-            for (int x = 0; x < MAP_SIZE; ++x) file.ReadInt(grid[Cell(x, y)]);
-        }
-    }
+    ReadMapFile(fileName, grid);
     TiffLoader loader;
     for (int code = 0; code < 6; ++code) {
         loader.Load(kTilePictures[code].file, &tiles[code], kTilePictures[code].purpose);

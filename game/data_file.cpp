@@ -1,27 +1,40 @@
 #include "data_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
+#include "file_notes.h"
 #include "platform/host_files.h"
 
 namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr size_t kShownTokenBytes = 40;  // a longer token is cut in a warning
 
 bool IsSpace(char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+size_t SignLength(std::string_view token) {
+    return !token.empty() && (token[0] == '-' || token[0] == '+') ? 1 : 0;
+}
+
+bool AllDigits(std::string_view token) {
+    const size_t first = SignLength(token);
+    return first < token.size() &&
+           std::all_of(token.begin() + static_cast<long>(first), token.end(),
+                       [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // The whole token must be the number: "12abc" is a word, not 12 followed by "abc".
 bool ParseInt(std::string_view token, int32_t* out) {
-    size_t i = 0;
-    const bool negative = !token.empty() && token[0] == '-';
-    if (!token.empty() && (token[0] == '-' || token[0] == '+')) i = 1;
-    if (i == token.size()) return false;
+    if (!AllDigits(token)) return false;
+    const bool negative = token[0] == '-';
     int64_t magnitude = 0;
-    for (; i < token.size(); ++i) {
-        if (token[i] < '0' || token[i] > '9') return false;
+    for (size_t i = SignLength(token); i < token.size(); ++i) {
         magnitude = magnitude * 10 + (token[i] - '0');
         if (magnitude > int64_t{std::numeric_limits<int32_t>::max()} + 1) return false;
     }
@@ -33,25 +46,26 @@ bool ParseInt(std::string_view token, int32_t* out) {
 
 }  // namespace
 
-DataFile::DataFile(const char* fileName) {
-    FILE* file = platform::OpenHostFile(fileName, "rt");
-    if (!file) {
+DataFile::DataFile(const char* fileName) : name_(fileName) {
+    std::string cause;
+    if (!platform::ReadRegularFile(fileName, DATA_FILE_MAX_BYTES, &contents_, &cause)) {
         std::fputs("File I/O error.\n", stderr);
+        NoteFile(fileName, cause);
         std::exit(1);
     }
-    char buffer[4096];
-    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, file)) > 0;) {
-        contents_.append(buffer, got);
-    }
-    std::fclose(file);
+    // An editor's mark of UTF-8, which would otherwise be glued to the first token.
+    if (contents_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
 }
 
-std::string_view DataFile::Peek() const {
+std::string_view DataFile::Peek() {
+    if (peekedAt_ == position_) return peeked_;
     size_t start = position_;
     while (start < contents_.size() && IsSpace(contents_[start])) ++start;
     size_t end = start;
     while (end < contents_.size() && !IsSpace(contents_[end])) ++end;
-    return std::string_view(contents_).substr(start, end - start);
+    peekedAt_ = position_;
+    peeked_ = std::string_view(contents_).substr(start, end - start);
+    return peeked_;
 }
 
 void DataFile::Take(std::string_view token) {
@@ -73,4 +87,37 @@ bool DataFile::ReadText(char* text, size_t size) {
     text[kept] = '\0';
     Take(token);
     return true;
+}
+
+bool DataFile::AtEnd() {
+    return Peek().empty();
+}
+
+std::string DataFile::Quoted() {
+    const std::string_view token = Peek();
+    if (token.size() <= kShownTokenBytes) return "\"" + std::string(token) + "\"";
+    return "\"" + std::string(token.substr(0, kShownTokenBytes)) + "...\" (" +
+           std::to_string(token.size()) + " bytes)";
+}
+
+std::string DataFile::NumberProblem() {
+    return AllDigits(Peek()) ? "is a number outside the 32-bit range" : "is not a whole number";
+}
+
+int DataFile::LineOf(size_t offset) {
+    for (; countedTo_ < offset; ++countedTo_) line_ += contents_[countedTo_] == '\n';
+    return line_;
+}
+
+void DataFile::WarnOnce(const std::string& text) {
+    const std::string_view token = Peek();
+    size_t at = static_cast<size_t>(token.data() - contents_.data());
+    if (token.empty()) {
+        // The end: the line of the last token, not of the blank lines after it.
+        at = contents_.size();
+        while (at > position_ && IsSpace(contents_[at - 1])) --at;
+    }
+    if (at == warnedAt_) return;
+    warnedAt_ = at;
+    NoteFileLine(name_.c_str(), LineOf(at), text);
 }

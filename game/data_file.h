@@ -7,10 +7,16 @@
 #include <string>
 #include <string_view>
 
+// Far above any real map or roster (a few hundred bytes), so a device, a pipe or a stray large
+// file is refused instead of read without end.
+constexpr size_t DATA_FILE_MAX_BYTES = size_t{1} << 20;
+
 class DataFile {
   public:
-    // Reads the whole file. A data file that cannot be opened ends the program at once with
-    // "File I/O error.\n" on standard error and exit status 1: the game cannot run without it.
+    // Reads the whole file, skipping a UTF-8 byte-order mark at its start. A data file that
+    // cannot be read (missing, unreadable, not a regular file, larger than 1 MB) ends the
+    // program at once with "File I/O error.\n" on standard error, a line naming the file and
+    // the cause, and exit status 1: the game cannot run without it.
     explicit DataFile(const char* fileName);
 
     // Takes the next token when it is a decimal integer (optional sign) that fits 32 bits.
@@ -22,10 +28,30 @@ class DataFile {
     // as it was.
     bool ReadText(char* text, size_t size);
 
-  private:
-    std::string_view Peek() const;
-    void Take(std::string_view token);
+    // For the loaders' warnings about where the reads stopped: the end of the file, or the next
+    // token, quoted (and cut when long) and what is wrong with it as a number.
+    bool AtEnd();
+    std::string Quoted();
+    std::string NumberProblem();
+    // "<path>:<line>: <text>" on standard error about the next token (the line it starts on)
+    // or the end of the file (the last line holding a token). Once per place: a later warning
+    // about the same token writes nothing, since every field after a refused token refuses it.
+    void WarnOnce(const std::string& text);
 
+  private:
+    std::string_view Peek();
+    void Take(std::string_view token);
+    int LineOf(size_t offset);
+
+    std::string name_;
     std::string contents_;
     size_t position_ = 0;
+    // The token at peekedAt_, found once: a refused token is looked at again by every field
+    // after it, up to 225 times in a map.
+    size_t peekedAt_ = std::string::npos;
+    std::string_view peeked_;
+    // Lines are counted forward only, as the reads go.
+    size_t countedTo_ = 0;
+    int line_ = 1;
+    size_t warnedAt_ = std::string::npos;
 };

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "data_file.h"
 #include "roster.h"
@@ -28,13 +29,48 @@ struct Texts {
     char title[CHARACTER_TEXT_SIZE] = {};
 };
 
-void ReadEntry(DataFile& file, int32_t (&ints)[INT_FIELDS], Texts& texts) {
-    file.ReadInt(ints[X]);
-    file.ReadInt(ints[Y]);
-    file.ReadText(texts.name, sizeof texts.name);
-    file.ReadText(texts.picture, sizeof texts.picture);
-    file.ReadText(texts.title, sizeof texts.title);
-    for (int field = HP; field < INT_FIELDS; ++field) file.ReadInt(ints[field]);
+// The 13 tokens of an entry in file order: an integer field, or a text field.
+struct Field {
+    const char* name;
+    IntField number;
+    char (Texts::*text)[CHARACTER_TEXT_SIZE];
+};
+constexpr Field kFields[] = {
+    {"x", X, nullptr},
+    {"y", Y, nullptr},
+    {"name", INT_FIELDS, &Texts::name},
+    {"picture", INT_FIELDS, &Texts::picture},
+    {"title", INT_FIELDS, &Texts::title},
+    {"hp", HP, nullptr},
+    {"mp", MP, nullptr},
+    {"attack", ATTACK, nullptr},
+    {"defense", DEFENSE, nullptr},
+    {"skill", SKILL, nullptr},
+    {"moveRange", MOVE_RANGE, nullptr},
+    {"attackRange", ATTACK_RANGE, nullptr},
+    {"spell", SPELL, nullptr},
+};
+
+// Entry `entry` (counting from 1) of `count` could not read field f; says so once per place.
+void WarnUnread(DataFile& file, int entry, int count, const Field& f, int32_t value) {
+    const std::string where = "entry " + std::to_string(entry) + " of " + std::to_string(count);
+    if (file.AtEnd()) {
+        file.WarnOnce("the file ends in " + where + ", at its " + f.name +
+                      ": from there on numbers keep the values read last (0 when none) and texts "
+                      "stay empty");
+        return;
+    }
+    file.WarnOnce(file.Quoted() + " where the " + f.name + " of " + where + " is due " +
+                  file.NumberProblem() + ": " + f.name + " keeps " + std::to_string(value) +
+                  " and the token is left for the next field");
+}
+
+void ReadEntry(DataFile& file, int entry, int count, int32_t (&ints)[INT_FIELDS], Texts& texts) {
+    for (const Field& f : kFields) {
+        const bool read = f.text ? file.ReadText(texts.*f.text, sizeof(texts.*f.text))
+                                 : file.ReadInt(ints[f.number]);
+        if (!read) WarnUnread(file, entry, count, f, f.text ? 0 : ints[f.number]);
+    }
 }
 
 void LoadPictures(TiffLoader& loader, const char* base, Image (&pictures)[6]) {
@@ -71,8 +107,12 @@ void LoadRoster(const char* fileName, Character* roster, int count) {
     int32_t ints[INT_FIELDS] = {};
     for (int i = 0; i < count; ++i) {
         Texts texts;
-        ReadEntry(file, ints, texts);
+        ReadEntry(file, i + 1, count, ints, texts);
         LoadPictures(loader, texts.picture, roster[i].pictures);
         Fill(roster[i], ints, texts);
+    }
+    if (count > 0 && !file.AtEnd()) {
+        file.WarnOnce(file.Quoted() + " and everything after it are more than the " +
+                      std::to_string(count) + " entries of a roster; ignored");
     }
 }

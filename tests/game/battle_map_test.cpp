@@ -9,6 +9,7 @@
 
 #include "game_fixture.h"
 #include "picture_checks.h"
+#include "support/test_dir.h"
 #include "tiff_loader.h"
 
 namespace {
@@ -92,7 +93,8 @@ using BattleMapDeathTest = BattleMapTest;
 
 TEST_F(BattleMapDeathTest, AMissingFileEndsTheProgram) {
     EXPECT_EXIT(BattleMap.Load("maps\\nothere.txt", TerrainGrid), testing::ExitedWithCode(1),
-                "^File I/O error\\.\n$");
+                testing::Eq("File I/O error.\n" + TestDirectory() +
+                            "/maps/nothere.txt: No such file or directory\n"));
 }
 
 TEST_F(BattleMapTest, ReadsTheGameFolderByItsOwnNames) {

@@ -9,6 +9,7 @@
 
 #include "game_fixture.h"
 #include "picture_checks.h"
+#include "support/test_dir.h"
 #include "spells.h"
 
 namespace {
@@ -186,7 +187,8 @@ using RosterDeathTest = RosterTest;
 
 TEST_F(RosterDeathTest, AMissingFileEndsTheProgram) {
     EXPECT_EXIT(LoadRoster("chars\\nothere.txt", FriendlyRoster, 8), testing::ExitedWithCode(1),
-                "^File I/O error\\.\n$");
+                testing::Eq("File I/O error.\n" + TestDirectory() +
+                            "/chars/nothere.txt: No such file or directory\n"));
 }
 
 TEST(SpellTableTest, PanelTexts) {
