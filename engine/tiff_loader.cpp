@@ -6,6 +6,8 @@
 #include <string>
 
 #include "file.h"
+#include "file_notes.h"
+#include "platform/host_files.h"
 #include "platform/platform.h"
 #include "platform/win_constants.h"
 
@@ -59,9 +61,10 @@ constexpr uint16_t kTypeShort = 3;
 constexpr int32_t kWhiteIsZero = 0;
 constexpr int32_t kPaletteColour = 3;
 
-void PrintAndExit(const char* message) {
-    std::fputs(message, stdout);
+void PrintAndExit(const TiffFailure& failure) {
+    std::fputs(failure.message, stdout);
     std::fflush(stdout);
+    NoteFile(failure.file, failure.cause);
     std::exit(-1);
 }
 
@@ -99,9 +102,13 @@ struct Layout {
 // One read in progress: the file, its order and what the directory said beyond the
 // loader's own fields.
 struct Reading {
+    const char* name = "";
     File file;
     ByteOrder order;
     int64_t size = 0;
+    std::string cause;  // what is wrong, once a step returns a message
+    bool hasWidth = false;
+    bool hasLength = false;
     bool hasBitsPerSample = false;
     uint32_t bitsCount = 0;
     Entry bits;
@@ -115,6 +122,26 @@ struct Reading {
     int64_t position = 0;
     bool previousRowReadNothing = false;
 };
+
+const char* Fail(Reading& r, const char* message, std::string cause) {
+    r.cause = std::move(cause);
+    return message;
+}
+
+std::string Number(int64_t value) {
+    return std::to_string(value);
+}
+
+// "3 samples", "1 sample"; and the like.
+std::string Count(int64_t count, const char* thing) {
+    return Number(count) + " " + thing + (count == 1 ? "" : "s");
+}
+
+// Where an array or a directory lies, for a cause that says it is not inside the file.
+std::string Outside(const Reading& r, const char* what, int64_t offset) {
+    return what + std::string(" at offset ") + Number(offset) + " lies outside the file of " +
+           Count(r.size, "byte");
+}
 
 bool Within(const Reading& r, int64_t offset, int64_t length) {
     return offset >= 0 && length >= 0 && offset + length <= r.size;
@@ -164,12 +191,17 @@ const char* HandleEntry(TiffLoader& t, Reading& r, const Entry& e) {
     switch (e.tag) {
         case kImageWidth:
             t.width = static_cast<int32_t>(e.value);
+            r.hasWidth = true;
             break;
         case kImageLength:
             t.height = static_cast<int32_t>(e.value);
+            r.hasLength = true;
             break;
         case kBitsPerSample:
-            if (e.count < 1 || e.count > 4) return kUnknownMode;
+            if (e.count < 1 || e.count > 4) {
+                return Fail(r, kUnknownMode,
+                            "BitsPerSample has " + Count(e.count, "value") + "; 1 to 4 are read");
+            }
             r.hasBitsPerSample = true;
             r.bitsCount = e.count;
             r.bits = e;
@@ -177,6 +209,9 @@ const char* HandleEntry(TiffLoader& t, Reading& r, const Entry& e) {
             break;
         case kCompression:
             if (e.value != 1) {
+                // Said before the box opens: the box waits for the player.
+                NoteFile(r.name, "Compression is " + Number(e.value) +
+                                     ", not 1 (none); the strips are read as they are");
                 platform::Host().MessageBox(0, kCompressionText, kErrorCaption, win::MB_OK);
             }
             break;
@@ -214,23 +249,43 @@ const char* ReadSampleSizes(Reading& r, uint32_t (&sizes)[4], int* samples) {
         sizes[0] = r.bits.value;
         return nullptr;
     }
-    if (!ArrayInFile(r, r.bits, 2)) return kCorrupted;
+    if (!ArrayInFile(r, r.bits, 2)) {
+        return Fail(r, kCorrupted, Outside(r, "BitsPerSample's array", r.bits.value));
+    }
     for (int i = 0; i < *samples; ++i) {
-        if (!ArrayElement(r, r.bits, 2, static_cast<uint32_t>(i), &sizes[i])) return kCorrupted;
+        if (!ArrayElement(r, r.bits, 2, static_cast<uint32_t>(i), &sizes[i])) {
+            return Fail(r, kCorrupted, "BitsPerSample value " + Number(i) + " cannot be read");
+        }
     }
     return nullptr;
 }
 
 // The layouts the reader can convert: samples of one size, chunky, and a second or fourth
 // sample exactly when ExtraSamples says there is one.
-const char* CheckSamples(const TiffLoader& t, const Reading& r, const uint32_t (&sizes)[4],
-                         int samples) {
+const char* CheckSamples(const TiffLoader& t, Reading& r, const uint32_t (&sizes)[4], int samples) {
     const bool alphaSample = samples == 2 || samples == 4;
-    if (alphaSample != (t.hasAlpha == 1)) return kUnknownMode;
-    for (int i = 1; i < samples; ++i) {
-        if (sizes[i] != sizes[0]) return kUnknownMode;
+    if (alphaSample && t.hasAlpha != 1) {
+        return Fail(
+            r, kUnknownMode,
+            "BitsPerSample gives " + Count(samples, "sample") + " but there is no ExtraSamples");
     }
-    if (samples > 1 && r.planar != 1) return kUnknownMode;
+    if (!alphaSample && t.hasAlpha == 1) {
+        return Fail(r, kUnknownMode,
+                    "ExtraSamples is given but BitsPerSample gives " + Count(samples, "sample"));
+    }
+    std::string all = Number(sizes[0]);
+    for (int i = 1; i < samples; ++i) all += ", " + Number(sizes[i]);
+    for (int i = 1; i < samples; ++i) {
+        if (sizes[i] != sizes[0]) {
+            return Fail(r, kUnknownMode,
+                        "BitsPerSample gives samples of different sizes (" + all + ")");
+        }
+    }
+    if (samples > 1 && r.planar != 1) {
+        return Fail(r, kUnknownMode,
+                    "PlanarConfiguration is " + Number(r.planar) +
+                        " (separate planes); only 1 (chunky) is read");
+    }
     return nullptr;
 }
 
@@ -347,18 +402,31 @@ void ReadStrip(TiffLoader& t, Reading& r, uint32_t offset, int first) {
     for (int row = first; row <= last; ++row) ReadRow(t, r, row);
 }
 
-const char* ReadStrips(TiffLoader& t, Reading& r) {
+// The strips from RowsPerStrip and the height, and StripOffsets checked against them.
+const char* CountStrips(TiffLoader& t, Reading& r) {
     if (r.rowsPerStrip == 0 || r.rowsPerStrip > static_cast<uint32_t>(t.height)) {
         t.rowsPerStrip = t.height;
     } else {
         t.rowsPerStrip = static_cast<int32_t>(r.rowsPerStrip);
     }
     t.stripCount = (t.height + t.rowsPerStrip - 1) / t.rowsPerStrip;
-    if (!r.hasStripOffsets || r.offsets.count != static_cast<uint32_t>(t.stripCount)) {
-        return kCorrupted;
+    if (!r.hasStripOffsets) return Fail(r, kCorrupted, "no StripOffsets");
+    if (r.offsets.count != static_cast<uint32_t>(t.stripCount)) {
+        return Fail(r, kCorrupted,
+                    "StripOffsets has " + Count(r.offsets.count, "value") + " for " +
+                        Count(t.stripCount, "strip") + " (ImageLength " + Number(t.height) +
+                        ", RowsPerStrip " + Number(r.rowsPerStrip) + ")");
     }
     const int elementSize = r.offsets.type == kTypeShort ? 2 : 4;
-    if (!ArrayInFile(r, r.offsets, elementSize)) return kCorrupted;
+    if (!ArrayInFile(r, r.offsets, elementSize)) {
+        return Fail(r, kCorrupted, Outside(r, "StripOffsets' array", r.offsets.value));
+    }
+    return nullptr;
+}
+
+const char* ReadStrips(TiffLoader& t, Reading& r) {
+    if (const char* failure = CountStrips(t, r)) return failure;
+    const int elementSize = r.offsets.type == kTypeShort ? 2 : 4;
 
     t.image->Allocate(t.width, t.height, static_cast<uint8_t>(t.allocationFormat));
     if (!t.image->pixels || !t.image->alpha) return nullptr;  // no memory: the image stays empty
@@ -372,7 +440,7 @@ const char* ReadStrips(TiffLoader& t, Reading& r) {
         uint32_t offset = r.offsets.value;
         if (t.stripCount > 1 &&
             !ArrayElement(r, r.offsets, elementSize, static_cast<uint32_t>(i), &offset)) {
-            return kCorrupted;
+            return Fail(r, kCorrupted, "StripOffsets value " + Number(i) + " cannot be read");
         }
         ReadStrip(t, r, offset, i * t.rowsPerStrip);
     }
@@ -397,28 +465,53 @@ const char* ReadEntries(TiffLoader& t, Reading& r, uint32_t directory, int64_t* 
     uint16_t count = 0;
     if (!Within(r, directory, 2) || r.file.Seek(static_cast<long>(directory)) != 0 ||
         !ReadShort(r, &count)) {
-        return kCorrupted;
+        return Fail(r, kCorrupted, Outside(r, "the first directory", directory));
     }
     *next = int64_t{directory} + 2 + int64_t{12} * count;
-    if (!Within(r, *next, 4)) return kCorrupted;
+    if (!Within(r, *next, 4)) {
+        return Fail(r, kCorrupted,
+                    "the directory at offset " + Number(directory) + " has " + Number(count) +
+                        (count == 1 ? " entry" : " entries") +
+                        ", which run past the end of the file of " + Count(r.size, "byte"));
+    }
     for (int i = 0; i < count; ++i) {
         uint8_t raw[12];
-        if (r.file.Read(12, raw) != FILE_OK) return kCorrupted;
+        if (r.file.Read(12, raw) != FILE_OK) {
+            return Fail(r, kCorrupted, "directory entry " + Number(i) + " cannot be read");
+        }
         if (const char* failure = HandleEntry(t, r, DecodeEntry(r, raw))) return failure;
     }
     return nullptr;
 }
 
-bool SizeAllowed(const TiffLoader& t) {
-    return t.width >= 1 && t.width <= kMaxSide && t.height >= 1 && t.height <= kMaxSide &&
-           int64_t{t.width} * t.height <= kMaxPixels;
+// What is wrong with the picture's size, or nothing.
+std::string SizeProblem(const TiffLoader& t, const Reading& r) {
+    const struct {
+        const char* tag;
+        bool present;
+        int32_t value;
+    } sides[] = {{"ImageWidth", r.hasWidth, t.width}, {"ImageLength", r.hasLength, t.height}};
+    for (const auto& side : sides) {
+        if (!side.present) return std::string("no ") + side.tag;
+        if (side.value < 1 || side.value > kMaxSide) {
+            return side.tag + std::string(" is ") + Number(static_cast<uint32_t>(side.value)) +
+                   "; 1 to " + Number(kMaxSide) + " are read";
+        }
+    }
+    if (int64_t{t.width} * t.height > kMaxPixels) {
+        return "ImageWidth x ImageLength is " + Number(t.width) + " x " + Number(t.height) +
+               ", more than " + Count(kMaxPixels, "pixel");
+    }
+    return {};
 }
 
 // Everything after the directory for a picture that is converted: its layout, its size, the
 // image's format and row length, and the strips.
 const char* ReadPicture(TiffLoader& t, Reading& r) {
     if (const char* failure = ResolveLayout(t, r)) return failure;
-    if (!SizeAllowed(t)) return kCorrupted;
+    if (std::string size = SizeProblem(t, r); !size.empty()) {
+        return Fail(r, kCorrupted, std::move(size));
+    }
     t.allocationFormat = IMAGE_24BIT | (t.hasAlpha ? IMAGE_ALPHAPLANE : 0);
     // Rows end on whole bytes, as TIFF lays them out.
     const int64_t rowBits = int64_t{t.width} * r.layout.samples * r.layout.sampleBits;
@@ -431,6 +524,8 @@ void WarnOfFurtherImages(Reading& r, int64_t next) {
     if (r.file.Seek(static_cast<long>(next)) == 0 && ReadLong(r, &further) && further != 0) {
         std::fputs(kMultipleImages, stdout);
         std::fflush(stdout);
+        NoteFile(r.name,
+                 "a further image (directory at offset " + Number(further) + ") is not read");
     }
 }
 
@@ -446,15 +541,54 @@ const char* ReadDirectory(TiffLoader& t, Reading& r, uint32_t directory) {
     return nullptr;
 }
 
+// A file that does not start with a byte order is likely no TIFF file at all; one that does
+// has the wrong version.
+std::string VersionProblem(const uint8_t (&header)[8], int version) {
+    const bool order = header[0] == header[1] && (header[0] == 0x49 || header[0] == 0x4D);
+    if (order) return "version is " + Number(version) + ", not 42";
+    char bytes[32];
+    std::snprintf(bytes, sizeof bytes, "starts with 0x%02X 0x%02X", header[0], header[1]);
+    return std::string(bytes) + ", not II or MM, and its version is " + Number(version) +
+           ", not 42";
+}
+
 const char* ReadFile(TiffLoader& t, Reading& r) {
-    if (r.file.Seek(-2) != 0) return kCorrupted;
+    if (r.file.Seek(-2) != 0) return Fail(r, kCorrupted, "its size cannot be found");
     r.size = r.file.Tell();
-    if (r.size < 0 || r.file.Seek(-1) != 0) return kCorrupted;
+    if (r.size < 0 || r.file.Seek(-1) != 0) return Fail(r, kCorrupted, "its size cannot be found");
     uint8_t header[8];
-    if (r.file.Read(8, header) != FILE_OK) return kCorrupted;
+    if (r.file.Read(8, header) != FILE_OK) {
+        return Fail(r, kCorrupted, Count(r.size, "byte") + ", shorter than the 8-byte header");
+    }
     if (header[0] != 0x49 || header[1] != 0x49) r.order.SetOrder(1);
-    if (r.order.ReadUShort(Raw16(header + 2)) != 42) return kCorrupted;
+    if (const int version = r.order.ReadUShort(Raw16(header + 2)); version != 42) {
+        return Fail(r, kCorrupted, VersionProblem(header, version));
+    }
     return ReadDirectory(t, r, r.order.ReadULong(Raw32(header + 4)));
+}
+
+// Why File::Open found no file to read. Said before the box opens: the box waits for the
+// player.
+void ReportMissing(const char* filename) {
+    std::string cause = strnlen(filename, FILE_NAME_SIZE) < FILE_NAME_SIZE
+                            ? platform::OpenProblem(filename)
+                            : "the name has 100 characters or more; at most 99 are read";
+    NoteFile(filename, cause.empty() ? "it cannot be opened" : cause);
+    const std::string text =
+        std::string(".TIF File Not Found: ") + filename +
+        "\n\nMake sure paths and names of TIF images are correct. If you started the game "
+        "outside of Visual C++, make sure the executable is in the correct location to "
+        "find images.";
+    platform::Host().MessageBox(0, text.c_str(), kErrorCaption, win::MB_OK);
+}
+
+void ClearFields(TiffLoader& t) {
+    t.width = t.height = t.hasAlpha = 0;
+    t.allocationFormat = t.mode = t.bitsValue = 0;
+    t.redBits = t.greenBits = t.blueBits = t.alphaBits = t.greyBits = 0;
+    t.stripCount = t.stripOffsets = t.rowsPerStrip = t.bytesPerRow = 0;
+    t.photometric = 1;  // a file without the tag is read as BlackIsZero, not inverted
+    std::memset(t.rowBuffer, 0, sizeof t.rowBuffer);
 }
 
 }  // namespace
@@ -473,27 +607,20 @@ void TiffLoader::Read(const char* filename, Image* target) {
     if (!image) return;  // nothing to read into
 
     Reading r;
+    r.name = filename;
+    // A directory or a device reads as a broken picture; a named pipe would make the open
+    // wait for a writer, so nothing that is not a regular file is opened at all.
+    const std::string notRegular = platform::NotRegularFile(filename);
     // The File gets the whole name: it refuses one too long for it as missing rather than
     // open a file of the cut-down name.
-    if (r.file.Open(filename, FILE_READ | FILE_RANDOM) == FILE_NOTFOUND) {
-        const std::string text =
-            std::string(".TIF File Not Found: ") + filename +
-            "\n\nMake sure paths and names of TIF images are correct. If you started the game "
-            "outside of Visual C++, make sure the executable is in the correct location to "
-            "find images.";
-        platform::Host().MessageBox(0, text.c_str(), kErrorCaption, win::MB_OK);
+    if (notRegular.empty() && r.file.Open(filename, FILE_READ | FILE_RANDOM) == FILE_NOTFOUND) {
+        ReportMissing(filename);
         return;
     }
-    width = height = hasAlpha = 0;
-    allocationFormat = mode = bitsValue = 0;
-    redBits = greenBits = blueBits = alphaBits = greyBits = 0;
-    stripCount = stripOffsets = rowsPerStrip = bytesPerRow = 0;
-    photometric = 1;  // a file without the tag is read as BlackIsZero, not inverted
-    std::memset(rowBuffer, 0, sizeof rowBuffer);
-
-    const char* failure = ReadFile(*this, r);
+    ClearFields(*this);
+    const char* failure = notRegular.empty() ? ReadFile(*this, r) : Fail(r, kCorrupted, notRegular);
     r.file.Close();
-    if (failure) g_fatal(failure);
+    if (failure) g_fatal({failure, filename, r.cause});
 }
 
 void TiffLoader::Load(const char* filename, Image* target, uint8_t purpose) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "image.h"
 
@@ -15,10 +16,18 @@ constexpr int32_t TIFF_GREYSCALE = 1;
 constexpr int32_t TIFF_RGB = 2;
 constexpr int32_t TIFF_PALETTE = 3;
 
-// What the reader does with a broken file: print the message on standard output and end the
-// process. Only the fuzz target installs another handler, one that returns, so that a single
-// process can try many broken files; Read always unwinds to its top before calling it.
-using TiffFatalHandler = void (*)(const char* message);
+// A broken file: the reader's message, the file's name as given and what in it is wrong.
+struct TiffFailure {
+    const char* message;
+    const char* file;
+    std::string cause;
+};
+
+// What the reader does with a broken file: print the message on standard output, name the file
+// and the cause on standard error and end the process. Only the fuzz target installs another
+// handler, one that returns, so that a single process can try many broken files; Read always
+// unwinds to its top before calling it.
+using TiffFatalHandler = void (*)(const TiffFailure& failure);
 TiffFatalHandler SetTiffFatalHandler(TiffFatalHandler handler);
 
 class TiffLoader {

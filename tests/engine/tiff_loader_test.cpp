@@ -16,6 +16,7 @@
 #include "engine/engine_fixture.h"
 #include "engine/tiff_fixtures.h"
 #include "pixel_format.h"
+#include "support/test_dir.h"
 
 namespace {
 
@@ -90,7 +91,8 @@ Expected Model(const Picture& p) {
 Picture Make(int width, int height, int samples, int bits, bool motorola, int photometric,
              int rowsPerStrip = 0) {
     return fixtures::PatternPicture(width, height, samples, bits, motorola, photometric,
-                                    rowsPerStrip, static_cast<uint32_t>(width * 7 + samples * 3 + bits));
+                                    rowsPerStrip,
+                                    static_cast<uint32_t>(width * 7 + samples * 3 + bits));
 }
 
 TEST_F(TiffTest, EverySampleLayoutReadsItsMostSignificantBytes) {
@@ -378,7 +380,13 @@ TEST_F(TiffTest, MissingFilesShowTheBoxAndLeaveTheImage) {
         Image image;
         image.Create(3, 1, DRAW_SOLID);
         uint8_t* const pixels = image.pixels;
+        testing::internal::CaptureStderr();
         loader.Load(name.c_str(), &image, DRAW_MASKED);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  TestDirectory() + "/" + (name.size() < 100 ? "images/missing.tif" : name) +
+                      (name.size() < 100
+                           ? ": No such file or directory\n"
+                           : ": the name has 100 characters or more; at most 99 are read\n"));
         EXPECT_EQ(Log().substr(logBefore), "File::Open: File does not exist for read.\n  ");
         ASSERT_EQ(host.messageBoxes.size(), 1u);
         EXPECT_EQ(host.messageBoxes[0].owner, 0u);
@@ -399,7 +407,12 @@ TEST_F(TiffTest, CompressedPicturesShowTheBoxThenLoadTheirRawBytes) {
     Picture p = Make(3, 2, 3, 8, false, 2);
     p.compression = 5;
     Image image;
+    testing::internal::CaptureStderr();
     loader.Read(Save(fixtures::BuildPicture(p)).c_str(), &image);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              TestDirectory() +
+                  "/p.tif: Compression is 5, not 1 (none); the strips are read as "
+                  "they are\n");
     ASSERT_EQ(host.messageBoxes.size(), 1u);
     EXPECT_EQ(host.messageBoxes[0].caption, "Tavrik Error");
     EXPECT_EQ(host.messageBoxes[0].text,
@@ -413,11 +426,17 @@ TEST_F(TiffTest, FurtherImagesAreWarnedAboutAndSkipped) {
     const Picture p = Make(2, 2, 3, 8, false, 2);
     for (uint32_t next : {0u, 8u}) {
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         Image image;
         loader.Read(Save(fixtures::BuildPicture(p, next)).c_str(), &image);
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   next ? "Load:Tiff: (Warning only) File contains multiple tiff images - reading "
                          "only first.\n"
+                       : "");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  next ? TestDirectory() +
+                             "/p.tif: a further image (directory at offset 8) is "
+                             "not read\n"
                        : "");
         EXPECT_EQ(Rgb(image), p.data);
     }
@@ -479,11 +498,20 @@ std::vector<uint8_t> Small(std::initializer_list<uint16_t> skip,
     return b.Build();
 }
 
+// `cause` is what the line after the message names; "{size}" in it stands for the file's size.
 struct BrokenCase {
     const char* what;
     std::vector<uint8_t> file;
     const char* message;
+    std::string cause;
 };
+
+std::string CauseOf(const BrokenCase& c) {
+    std::string cause = c.cause;
+    const size_t at = cause.find("{size}");
+    if (at != std::string::npos) cause.replace(at, 6, std::to_string(c.file.size()));
+    return cause;
+}
 
 std::vector<BrokenCase> BrokenFiles() {
     auto withBuilder = [](auto change) {
@@ -497,49 +525,61 @@ std::vector<BrokenCase> BrokenFiles() {
         return b.Build();
     };
     return {
-        {"version 43", withBuilder([](TiffBuilder& b) { b.versionOverride = 43; }), kCorrupted},
-        {"header cut short", {0x49, 0x49, 42, 0, 8}, kCorrupted},
-        {"empty file", {}, kCorrupted},
+        {"version 43", withBuilder([](TiffBuilder& b) { b.versionOverride = 43; }), kCorrupted,
+         "version is 43, not 42"},
+        {"header cut short",
+         {0x49, 0x49, 42, 0, 8},
+         kCorrupted,
+         "5 bytes, shorter than the 8-byte header"},
+        {"a PNG file",
+         {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A},
+         kCorrupted,
+         "starts with 0x89 0x50, not II or MM, and its version is 20039, not 42"},
+        {"empty file", {}, kCorrupted, "0 bytes, shorter than the 8-byte header"},
         {"directory past the end", withBuilder([](TiffBuilder& b) { b.directoryOverride = 5000; }),
-         kCorrupted},
+         kCorrupted, "the first directory at offset 5000 lies outside the file of {size} bytes"},
         {"entries past the end", withBuilder([](TiffBuilder& b) {
              b.directoryOverride = b.Append({0xFF, 0x7F});
          }),
-         kCorrupted},
+         kCorrupted,
+         "the directory at offset 26 has 32767 entries, which run past the end of the file of "
+         "{size} bytes"},
         {"BitsPerSample array past the end",
-         Small({258}, [](TiffBuilder& b) { b.Tag(258, kShort, 3, 4000); }), kCorrupted},
+         Small({258}, [](TiffBuilder& b) { b.Tag(258, kShort, 3, 4000); }), kCorrupted,
+         "BitsPerSample's array at offset 4000 lies outside the file of {size} bytes"},
         {"StripOffsets array past the end",
          Small({273, 278},
                [](TiffBuilder& b) {
                    b.Tag(273, kLong, 2, 4000);
                    b.Tag(278, kShort, 1, 1);
                }),
-         kCorrupted},
-        {"no StripOffsets", Small({273}), kCorrupted},
+         kCorrupted, "StripOffsets' array at offset 4000 lies outside the file of {size} bytes"},
+        {"no StripOffsets", Small({273}), kCorrupted, "no StripOffsets"},
         {"StripOffsets count disagrees with the strips",
          Small({273},
                [](TiffBuilder& b) {
                    b.TagLongs(273, {8, 14});
                }),
-         kCorrupted},
-        {"no width", Small({256}), kCorrupted},
-        {"zero width", Small({256}, [](TiffBuilder& b) { b.Tag(256, kLong, 1, 0); }), kCorrupted},
+         kCorrupted, "StripOffsets has 2 values for 1 strip (ImageLength 2, RowsPerStrip 2)"},
+        {"no width", Small({256}), kCorrupted, "no ImageWidth"},
+        {"zero width", Small({256}, [](TiffBuilder& b) { b.Tag(256, kLong, 1, 0); }), kCorrupted,
+         "ImageWidth is 0; 1 to 16384 are read"},
         {"negative height", Small({257}, [](TiffBuilder& b) { b.Tag(257, kLong, 1, 0x80000000u); }),
-         kCorrupted},
+         kCorrupted, "ImageLength is 2147483648; 1 to 16384 are read"},
         {"wider than 16384",
          Small({256, 257},
                [](TiffBuilder& b) {
                    b.Tag(256, kLong, 1, 16385);
                    b.Tag(257, kLong, 1, 1);
                }),
-         kCorrupted},
+         kCorrupted, "ImageWidth is 16385; 1 to 16384 are read"},
         {"more than 2^22 pixels",
          Small({256, 257},
                [](TiffBuilder& b) {
                    b.Tag(256, kLong, 1, 2049);
                    b.Tag(257, kLong, 1, 2048);
                }),
-         kCorrupted},
+         kCorrupted, "ImageWidth x ImageLength is 2049 x 2048, more than 4194304 pixels"},
         // Found by the fuzzer: 335 bytes claiming a 10752 x 1280 bilevel picture (its width
         // from an entry of type 0), which then took seconds of conversions.
         {"tiny file claiming a large bilevel picture",
@@ -553,32 +593,38 @@ std::vector<BrokenCase> BrokenFiles() {
              b.Tag(256, 0, 0, 10752);
              return b.Build();
          }(),
-         kCorrupted},
+         kCorrupted, "ImageWidth x ImageLength is 10752 x 1280, more than 4194304 pixels"},
         {"BitsPerSample count 5",
          Small({258},
                [](TiffBuilder& b) {
                    b.TagShorts(258, {8, 8, 8, 8, 8});
                }),
-         kUnknownMode},
+         kUnknownMode, "BitsPerSample has 5 values; 1 to 4 are read"},
         {"BitsPerSample count 0", Small({258}, [](TiffBuilder& b) { b.Tag(258, kShort, 0, 0); }),
-         kUnknownMode},
+         kUnknownMode, "BitsPerSample has 0 values; 1 to 4 are read"},
         {"sample sizes disagree",
          Small({258},
                [](TiffBuilder& b) {
                    b.TagShorts(258, {8, 8, 16});
                }),
-         kUnknownMode},
+         kUnknownMode, "BitsPerSample gives samples of different sizes (8, 8, 16)"},
         {"alpha sample without ExtraSamples",
          Small({258},
                [](TiffBuilder& b) {
                    b.TagShorts(258, {8, 8, 8, 8});
                }),
-         kUnknownMode},
+         kUnknownMode, "BitsPerSample gives 4 samples but there is no ExtraSamples"},
         {"ExtraSamples without an alpha sample",
-         Small({}, [](TiffBuilder& b) { b.Tag(338, kShort, 1, 1); }), kUnknownMode},
+         Small({}, [](TiffBuilder& b) { b.Tag(338, kShort, 1, 1); }), kUnknownMode,
+         "ExtraSamples is given but BitsPerSample gives 3 samples"},
         {"separate planes", Small({}, [](TiffBuilder& b) { b.Tag(284, kShort, 1, 2); }),
-         kUnknownMode},
+         kUnknownMode, "PlanarConfiguration is 2 (separate planes); only 1 (chunky) is read"},
     };
+}
+
+// The message as it always was, then a line naming the file and what in it is wrong.
+std::string MessageAndNote(const char* message, const std::string& file, const std::string& cause) {
+    return message + TestDirectory() + "/" + file + ": " + cause + "\n";
 }
 
 TEST_F(TiffTest, BrokenFilesEndTheProcessWithTheirMessage) {
@@ -586,14 +632,39 @@ TEST_F(TiffTest, BrokenFilesEndTheProcessWithTheirMessage) {
         SCOPED_TRACE(c.what);
         const std::string path = Save(c.file);
         EXPECT_EXIT(ReadJoiningOutputs(path), testing::ExitedWithCode(255),
-                    testing::Eq(std::string(c.message)));
+                    testing::Eq(MessageAndNote(c.message, path, CauseOf(c))));
+    }
+}
+
+// Such a name reads as a broken picture, as a directory or a device always did, and a named
+// pipe no longer makes the game wait for a writer; the alarm ends a read that would hang.
+TEST_F(TiffTest, NamesOfAnythingButARegularFileAreBrokenPictures) {
+    ASSERT_EQ(mkdir("folder.tif", 0755), 0);
+    ASSERT_EQ(mkfifo("pipe.tif", 0644), 0);
+    ASSERT_EQ(symlink("/dev/zero", "zero.tif"), 0);
+    const std::pair<const char*, const char*> cases[] = {
+        {"folder.tif", "not a regular file (a directory)"},
+        {"pipe.tif", "not a regular file (a named pipe)"},
+        {"zero.tif", "not a regular file (a character device)"},
+    };
+    for (const auto& [file, cause] : cases) {
+        SCOPED_TRACE(file);
+        EXPECT_EXIT(
+            {
+                alarm(5);
+                ReadJoiningOutputs(file);
+            },
+            testing::ExitedWithCode(255), testing::Eq(MessageAndNote(kCorrupted, file, cause)));
     }
 }
 
 // The fuzz target reads many broken files in one process through a handler that returns.
-std::vector<std::string> g_reported;
-void Record(const char* message) {
-    g_reported.push_back(message);
+struct Reported {
+    std::string message, file, cause;
+};
+std::vector<Reported> g_reported;
+void Record(const TiffFailure& failure) {
+    g_reported.push_back({failure.message, failure.file, failure.cause});
 }
 
 TEST_F(TiffTest, AReturningFatalHandlerGetsTheMessageAndTheReadReturns) {
@@ -605,7 +676,11 @@ TEST_F(TiffTest, AReturningFatalHandlerGetsTheMessageAndTheReadReturns) {
     }
     SetTiffFatalHandler(previous);
     ASSERT_EQ(g_reported.size(), cases.size());
-    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(g_reported[i], cases[i].message);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(g_reported[i].message, cases[i].message);
+        EXPECT_EQ(g_reported[i].file, "p.tif");
+        EXPECT_EQ(g_reported[i].cause, CauseOf(cases[i]));
+    }
 }
 
 }  // namespace
