@@ -1,5 +1,6 @@
 #include "tiff_loader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,6 +32,10 @@
 //   nothing after another that read nothing converts the same buffer, so it is copied.
 // - Rows longer than the row buffer are read in pieces of whole pixels, so wide pictures load
 //   whole instead of being refused.
+// - A name that leads to anything but a regular file (a directory, a device, a named pipe) is
+//   refused as corrupted without being opened, so that a pipe cannot make the game wait.
+// - Every message about a file is followed by a line on standard error that names the file
+//   and what in it is wrong, since the messages themselves do not say.
 
 namespace {
 
@@ -260,9 +265,8 @@ const char* ReadSampleSizes(Reading& r, uint32_t (&sizes)[4], int* samples) {
     return nullptr;
 }
 
-// The layouts the reader can convert: samples of one size, chunky, and a second or fourth
-// sample exactly when ExtraSamples says there is one.
-const char* CheckSamples(const TiffLoader& t, Reading& r, const uint32_t (&sizes)[4], int samples) {
+// A second or fourth sample is alpha exactly when ExtraSamples says there is one.
+const char* CheckAlphaSample(const TiffLoader& t, Reading& r, int samples) {
     const bool alphaSample = samples == 2 || samples == 4;
     if (alphaSample && t.hasAlpha != 1) {
         return Fail(
@@ -273,14 +277,22 @@ const char* CheckSamples(const TiffLoader& t, Reading& r, const uint32_t (&sizes
         return Fail(r, kUnknownMode,
                     "ExtraSamples is given but BitsPerSample gives " + Count(samples, "sample"));
     }
+    return nullptr;
+}
+
+const char* CheckSampleSizes(Reading& r, const uint32_t (&sizes)[4], int samples) {
+    if (std::all_of(sizes, sizes + samples, [&](uint32_t s) { return s == sizes[0]; })) {
+        return nullptr;
+    }
     std::string all = Number(sizes[0]);
     for (int i = 1; i < samples; ++i) all += ", " + Number(sizes[i]);
-    for (int i = 1; i < samples; ++i) {
-        if (sizes[i] != sizes[0]) {
-            return Fail(r, kUnknownMode,
-                        "BitsPerSample gives samples of different sizes (" + all + ")");
-        }
-    }
+    return Fail(r, kUnknownMode, "BitsPerSample gives samples of different sizes (" + all + ")");
+}
+
+// The layouts the reader can convert: alpha as ExtraSamples says, samples of one size, chunky.
+const char* CheckSamples(const TiffLoader& t, Reading& r, const uint32_t (&sizes)[4], int samples) {
+    if (const char* failure = CheckAlphaSample(t, r, samples)) return failure;
+    if (const char* failure = CheckSampleSizes(r, sizes, samples)) return failure;
     if (samples > 1 && r.planar != 1) {
         return Fail(r, kUnknownMode,
                     "PlanarConfiguration is " + Number(r.planar) +
