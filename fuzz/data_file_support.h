@@ -14,7 +14,9 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "file_notes.h"
 #include "platform/headless_platform.h"
 #include "tiff_loader.h"
 #include "windx.h"
@@ -23,6 +25,8 @@ namespace fuzz {
 
 inline platform::HeadlessPlatform* g_host = nullptr;
 inline std::string g_workDir;
+// The lines the loaders would have written on standard error for the current input.
+inline std::vector<std::string> g_notes;
 
 // Stops the run loudly: libFuzzer saves the input that got here.
 #define FUZZ_CHECK(condition)                                                                  \
@@ -40,7 +44,8 @@ inline void StartInFreshDirectory(const char* folder) {
     g_host = &host;
     platform::SetHost(&host);
     // A picture file that a fuzzed name happens to reach must not end the process.
-    SetTiffFatalHandler([](const char*) {});
+    SetTiffFatalHandler([](const TiffFailure&) {});
+    SetFileNoteSink([](const std::string& line) { g_notes.push_back(line); });
     char pattern[] = "/tmp/valdren-data-fuzz-XXXXXX";
     if (!mkdtemp(pattern) || chdir(pattern) != 0) std::abort();
     g_workDir = pattern;
@@ -51,6 +56,23 @@ inline void StartInFreshDirectory(const char* folder) {
     std::filesystem::create_directory(folder);
     if (!Tavrik.Initialize(0, 720, 720)) std::abort();
     if (!std::freopen("/dev/null", "w", stdout)) std::abort();
+}
+
+// The warnings about the data file itself ("<path>:<line>: ..."), each checked to name a line
+// the input has; notes about the pictures it names are left aside.
+inline int DataFileWarnings(const char* name, std::string_view input) {
+    const std::string prefix = NotedPath(name) + ":";
+    int lines = 1;
+    for (char c : input) lines += c == '\n';
+    int warnings = 0;
+    for (const std::string& note : g_notes) {
+        if (note.rfind(prefix, 0) != 0) continue;
+        const int line = std::atoi(note.c_str() + prefix.size());
+        FUZZ_CHECK(line >= 1 && line <= lines);
+        ++warnings;
+    }
+    g_notes.clear();
+    return warnings;
 }
 
 inline void WriteInput(const char* path, const uint8_t* data, size_t size) {
@@ -66,6 +88,8 @@ inline void WriteInput(const char* path, const uint8_t* data, size_t size) {
 class PlainTokens {
   public:
     explicit PlainTokens(std::string_view text) : text_(text) {}
+
+    bool AtEnd() { return Next().empty(); }
 
     bool Int(int32_t& value) {
         const std::string_view token = Next();

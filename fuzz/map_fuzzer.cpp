@@ -122,14 +122,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BattleMap.Load("maps\\fuzz.txt", TerrainGrid);
     fuzz::g_host->messageBoxes.clear();
 
-    fuzz::PlainTokens tokens(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const bool marked = input.starts_with("\xEF\xBB\xBF");  // an editor's mark, skipped
+    fuzz::PlainTokens tokens(marked ? input.substr(3) : input);
+    bool complete = true;
     for (int y = 0; y < MAP_SIZE; ++y) {
         for (int x = 0; x < MAP_SIZE; ++x) {
             int32_t expected = kBefore;
-            tokens.Int(expected);
+            complete = tokens.Int(expected) && complete;
             FUZZ_CHECK(TerrainGrid[Cell(x, y)] == expected);
         }
     }
+    // One warning exactly when the map stopped short or has more than its codes.
+    const int warnings = fuzz::DataFileWarnings("maps\\fuzz.txt", input);
+    FUZZ_CHECK(warnings == (complete && tokens.AtEnd() ? 0 : 1));
     Draw();
     CheckMoves(data, size);
     return 0;

@@ -25,21 +25,24 @@ struct Expected {
     std::string name, picture, title;
 };
 
-void CheckLoaded(std::string_view input, const Roster& roster) {
+// Checks the records against a plain reading; returns whether every field read and nothing
+// was left over, when the loader has nothing to warn about.
+bool CheckLoaded(std::string_view input, const Roster& roster) {
     fuzz::PlainTokens tokens(input);
+    bool clean = true;
     Expected e;
     for (const Character& c : roster) {
         e.name.clear();
         e.picture.clear();
         e.title.clear();
-        tokens.Int(e.x);
-        tokens.Int(e.y);
-        tokens.Text(e.name);
-        tokens.Text(e.picture);
-        tokens.Text(e.title);
+        clean = tokens.Int(e.x) && clean;
+        clean = tokens.Int(e.y) && clean;
+        clean = tokens.Text(e.name) && clean;
+        clean = tokens.Text(e.picture) && clean;
+        clean = tokens.Text(e.title) && clean;
         for (int32_t* field :
              {&e.hp, &e.mp, &e.attack, &e.defense, &e.skill, &e.move, &e.range, &e.spell}) {
-            tokens.Int(*field);
+            clean = tokens.Int(*field) && clean;
         }
         FUZZ_CHECK(c.x == e.x && c.y == e.y);
         FUZZ_CHECK(std::memchr(c.name, 0, sizeof c.name) && c.name == e.name);
@@ -51,6 +54,7 @@ void CheckLoaded(std::string_view input, const Roster& roster) {
         FUZZ_CHECK(c.pixelY == static_cast<int32_t>(static_cast<uint32_t>(e.y) * 60u));
         FUZZ_CHECK(c.facing == 0 && c.frameCounter == 0 && !c.done && !c.removed);
     }
+    return clean && tokens.AtEnd();
 }
 
 void Draw() {
@@ -106,13 +110,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::WriteInput("chars/fuzz.txt", data, size);
-    LoadRoster("chars\\fuzz.txt", FriendlyRoster, ROSTER_SIZE);
-    LoadRoster("chars\\fuzz.txt", EnemyRoster, ROSTER_SIZE);
-    fuzz::g_host->messageBoxes.clear();
-
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    CheckLoaded(input, FriendlyRoster);
-    CheckLoaded(input, EnemyRoster);
+    const bool marked = input.starts_with("\xEF\xBB\xBF");  // an editor's mark, skipped
+    const std::string_view tokens = marked ? input.substr(3) : input;
+    for (Roster* roster : {&FriendlyRoster, &EnemyRoster}) {
+        LoadRoster("chars\\fuzz.txt", *roster, ROSTER_SIZE);
+        const bool clean = CheckLoaded(tokens, *roster);
+        // Warnings exactly when a field could not be read or something is left over.
+        const int warnings = fuzz::DataFileWarnings("chars\\fuzz.txt", input);
+        FUZZ_CHECK(clean ? warnings == 0 : warnings >= 1);
+    }
+    fuzz::g_host->messageBoxes.clear();
     // The same file on both sides puts every pair on one tile; move the Enemy side aside by
     // one column so that reach and counter-attacks are tried at distances above 0 as well.
     for (Character& c : EnemyRoster) {

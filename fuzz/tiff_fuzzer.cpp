@@ -6,8 +6,12 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "debug_log.h"
+#include "file_notes.h"
 #include "pixel_format.h"
 #include "platform/headless_platform.h"
 #include "tiff_loader.h"
@@ -20,7 +24,14 @@ namespace {
 char g_path[64];
 platform::HeadlessPlatform* g_host = nullptr;
 
-void KeepGoing(const char*) {}
+// Every broken file says what in it is wrong, and every note names the file read.
+void KeepGoing(const TiffFailure& failure) {
+    if (std::strcmp(failure.file, g_path) != 0 || failure.cause.empty()) std::abort();
+}
+void CheckNote(const std::string& line) {
+    const std::string prefix = NotedPath(g_path) + ": ";
+    if (line.rfind(prefix, 0) != 0 || line.size() == prefix.size()) std::abort();
+}
 
 }  // namespace
 
@@ -29,6 +40,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_host = &host;
     platform::SetHost(&host);
     SetTiffFatalHandler(KeepGoing);
+    SetFileNoteSink(CheckNote);
     SetPixelFormat(0xF800, 0x07E0, 0x001F);
     std::snprintf(g_path, sizeof g_path, "/tmp/valdren-tiff-fuzz-%d.tif",
                   static_cast<int>(getpid()));
