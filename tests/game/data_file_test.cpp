@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "game_fixture.h"
 #include "picture_checks.h"
 #include "roster.h"
+#include "support/run_program.h"
 #include "support/test_dir.h"
 
 namespace {
@@ -110,37 +113,60 @@ TEST_F(DataFileDeathTest, WhatIsNotASmallRegularFileIsRefusedAtOnce) {
     }
 }
 
-// The real entry point on a game folder of its own with one file broken: the program ends
-// before its first frame with the message and the naming line.
-TEST_F(DataFileDeathTest, TheProgramEndsOnABrokenScenarioFile) {
-    for (const char* folder : {"maps", "chars"}) {
-        std::filesystem::remove(folder);
-        std::filesystem::copy(std::filesystem::path(VALDREN_GAME_DIR) / folder, folder);
-    }
+// The real program, on SDL's dummy drivers, in a game folder of its own with one file broken:
+// it ends before its first frame with the message and the naming line, and never waits.
+TEST(BrokenGameFolderTest, TheProgramEndsAtOnceNamingTheFile) {
+    namespace fs = std::filesystem;
+    const fs::path game = fs::current_path() / "game";
+    const fs::path shipped(VALDREN_GAME_DIR);
+    auto makeFolder = [&] {
+        fs::remove_all(game);
+        fs::create_directories(game / "images");
+        fs::copy(shipped / "maps", game / "maps");
+        fs::copy(shipped / "chars", game / "chars");
+        for (const auto& entry : fs::directory_iterator(shipped / "images")) {
+            fs::create_symlink(entry.path(), game / "images" / entry.path().filename());
+        }
+    };
+    auto replace = [&](const char* file) {
+        fs::remove(game / file);
+        return (game / file).string();
+    };
+    const std::string road = (shipped / "images/road.tif").string();
     const struct {
         const char* file;
-        std::function<void(const char*)> make;
-        const char* cause;
+        std::function<void(const std::string&)> make;
+        int status;
+        std::string out, cause;
     } cases[] = {
-        {"maps/boommap.txt", [](const char* f) { ASSERT_EQ(mkfifo(f, 0644), 0); },
-         "not a regular file (a named pipe)"},
-        {"chars/boomenemy.txt", [](const char* f) { ASSERT_EQ(symlink("/dev/zero", f), 0); },
+        {"maps/boommap.txt", [](const std::string& f) { ASSERT_EQ(mkfifo(f.c_str(), 0644), 0); }, 1,
+         "", "not a regular file (a named pipe)"},
+        {"chars/boomenemy.txt",
+         [](const std::string& f) { ASSERT_EQ(symlink("/dev/zero", f.c_str()), 0); }, 1, "",
          "not a regular file (a character device)"},
+        {"maps/boommap.txt",
+         [](const std::string& f) { WriteFile(f, std::string(size_t{50} << 20, '7')); }, 1, "",
+         "larger than 1 MB"},
+        {"images/road.tif",
+         [&](const std::string& f) {
+             std::ifstream in(road, std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(in)), {});
+             bytes[2] = 43;  // the version, in an Intel-order file
+             WriteFile(f, bytes);
+         },
+         255, "Load:Tiff: File is corrupted, or is not a .TIFF file.\n", "version is 43, not 42"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const std::string kept = std::string(c.file) + ".kept";
-        std::filesystem::rename(c.file, kept);
-        c.make(c.file);
-        EXPECT_EXIT(
-            {
-                alarm(5);
-                RunProgram();
-            },
-            testing::ExitedWithCode(1),
-            testing::Eq("File I/O error.\n" + Path(c.file) + ": " + c.cause + "\n"));
-        std::filesystem::remove(c.file);
-        std::filesystem::rename(kept, c.file);
+        makeFolder();
+        c.make(replace(c.file));
+        const ProgramRun run =
+            RunProgramIn(game.string(), (shipped / "valdren").string(), {"--data", game.string()},
+                         {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"}, 10);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        const std::string message = c.status == 1 ? "File I/O error.\n" : "";
+        EXPECT_EQ(run.err, message + (game / c.file).string() + ": " + c.cause + "\n");
     }
 }
 
