@@ -188,7 +188,9 @@ TEST_F(LogChoiceTest, StateHomeFollowsTheBaseDirectoryRules) {
     EXPECT_EQ(app::StateHome(), state_.string());
     setenv("XDG_STATE_HOME", "relative/state", 1);  // not absolute: ignored
     const char* home = std::getenv("HOME");
-    if (home && home[0] == '/') EXPECT_EQ(app::StateHome(), std::string(home) + "/.local/state");
+    if (home && home[0] == '/') {
+        EXPECT_EQ(app::StateHome(), std::string(home) + "/.local/state");
+    }
 }
 
 }  // namespace
