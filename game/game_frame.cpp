@@ -11,6 +11,7 @@
 #include "map_cursor.h"
 #include "range_overlays.h"
 #include "roster.h"
+#include "scenario_files.h"
 #include "turn_banner.h"
 #include "turn_states.h"
 #include "windx.h"
@@ -18,9 +19,9 @@
 void GameSetup() {
     // The entry point judges the engine's status after setup; the loading runs regardless.
     Tavrik.Initialize(0, SCREEN_SIZE, SCREEN_SIZE);
-    BattleMap.Load("maps\\boommap.txt", TerrainGrid);
-    LoadRoster("chars\\boomfriendly.txt", FriendlyRoster, ROSTER_SIZE);
-    LoadRoster("chars\\boomenemy.txt", EnemyRoster, ROSTER_SIZE);
+    BattleMap.Load(FIRST_MAP, TerrainGrid);
+    LoadRoster(FIRST_FRIENDLY_ROSTER, FriendlyRoster, ROSTER_SIZE);
+    LoadRoster(FIRST_ENEMY_ROSTER, EnemyRoster, ROSTER_SIZE);
     MapCursor.Init(5, 6);
     MoveOverlay.Init();
     AttackOverlay.Init();
@@ -37,14 +38,15 @@ void GameSetup() {
 }
 
 void LoadNextScenario() {
-    BattleMap.Load("maps\\newmap.txt", TerrainGrid);
-    LoadRoster("chars\\friendly.txt", FriendlyRoster, ROSTER_SIZE);
-    LoadRoster("chars\\enemy.txt", EnemyRoster, ROSTER_SIZE);
+    BattleMap.Load(SECOND_MAP, TerrainGrid);
+    LoadRoster(SECOND_FRIENDLY_ROSTER, FriendlyRoster, ROSTER_SIZE);
+    LoadRoster(SECOND_ENEMY_ROSTER, EnemyRoster, ROSTER_SIZE);
     MapCursor.Init(2, 5);
     ScrollX = 1;
     ScrollY = 1;
     AfterMoveMenu.Init(0, 0);
     TurnBanner.Init(0);
+    ++ScenarioLoads;
 }
 
 void DrawScene() {

@@ -1,0 +1,148 @@
+// Match records: the input of every frame of a match, kept compactly so that the match can be
+// played again (resumed, replayed, or followed by a network peer). The game is deterministic,
+// so the record needs nothing but the data files it was made with and the frames' input.
+//
+// Layout of a record file (all numbers little-endian; "varint" is LEB128, 7 bits a byte):
+//
+//   magic      "Valdren match record\n" (21 bytes)
+//   format     u16, RECORD_FORMAT_VERSION; read before anything else, so that a record of
+//              another format is named as such instead of as damage
+//   header     block: game version (string), start time (u64, seconds since 1970), data files
+//              (varint count, then for each: name as the game opens it (string), size (u64),
+//              FNV-1a 64 hash of the contents (u64)); a file that could not be read has size
+//              and hash UINT64_MAX
+//   entries    blocks, until the end of the file
+//
+// A block is: varint length n (1..RECORD_MAX_BLOCK), n bytes of body, u32 CRC-32 of the body.
+// A string is a varint length followed by that many bytes.
+//
+// An entry's body: varint frame delta (from the previous entry's frame, 0 for the first), then
+// operations, each at most once and in this order:
+//   OP_KEYS     varint count (1..256), then count pairs (u8 key, u8 value): key table changes
+//   OP_TYPED    varint count (1..KEY_BUFFER_SIZE), then the characters typed before this frame
+//   OP_POINTER  u8 moved, i16 x, i16 y, u8 left, u8 right: the pointer's new values
+// The input of frame F is the input of frame F-1 with the changes of the entry at frame F
+// applied; typed characters belong to their frame only. The first frame starts from an empty
+// FrameInput (no key held, the pointer nowhere). An entry with operations is at a frame after
+// every earlier entry's with operations; it says that frames 0..F have been played. An entry
+// without operations is a mark that frames 0..F-1 have been played (written when the record is
+// flushed long after the last input), and may share its frame with the next entry.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame_input.h"
+
+constexpr uint16_t RECORD_FORMAT_VERSION = 1;
+constexpr std::string_view RECORD_MAGIC = "Valdren match record\n";
+constexpr size_t RECORD_MAX_BLOCK = 4096;
+// Far above any real match (an hour of play takes some tens of kilobytes), so that a huge or
+// endless file is refused before it is read.
+constexpr size_t RECORD_MAX_BYTES = size_t{64} << 20;
+// A day of play at 60 frames a second; a record claiming more is refused rather than run.
+constexpr int64_t RECORD_MAX_FRAMES = int64_t{60} * 60 * 60 * 24;
+
+enum RecordOp : uint8_t { OP_KEYS = 1, OP_TYPED = 2, OP_POINTER = 3 };
+
+struct DataFileStamp {
+    std::string name;  // as the game opens it, "maps\\boommap.txt"
+    uint64_t size = 0;
+    uint64_t hash = 0;
+    bool operator==(const DataFileStamp&) const = default;
+};
+
+struct RecordHeader {
+    uint16_t format = RECORD_FORMAT_VERSION;
+    std::string gameVersion;
+    uint64_t startTime = 0;
+    std::vector<DataFileStamp> files;
+};
+
+// 64-bit FNV-1a, the hash of data files in headers and of the game state.
+constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
+uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = FNV_OFFSET);
+
+// The stamps of the map and roster files the game reads, from the working directory.
+std::vector<DataFileStamp> StampDataFiles();
+
+// --- writing -------------------------------------------------------------------------------
+
+// Turns a match's frames into record bytes: the header once, then one entry for each frame
+// whose input differs from the frame before. Appends to a byte buffer that the owner writes
+// out when it chooses (a file, a network connection, a test).
+class RecordEncoder {
+  public:
+    static std::string EncodeHeader(const RecordHeader& header);
+
+    // Starts from the input and frame count a record reached (a resumed match appends).
+    void Resume(const FrameInput& last, int64_t framesPlayed);
+    // The input of the next frame; appends an entry to *out when it changed anything.
+    void AddFrame(const FrameInput& input, std::string* out);
+    // Appends a mark that all frames added so far have been played, when no entry says so yet.
+    void MarkPlayed(std::string* out);
+
+    int64_t FramesPlayed() const { return frames_; }
+
+  private:
+    void AppendEntry(int64_t frame, const std::string& ops, std::string* out);
+
+    FrameInput last_;
+    int64_t frames_ = 0;          // frames added
+    int64_t lastEntryFrame_ = 0;  // frame of the last entry written
+    int64_t covered_ = 0;         // frames the written entries say were played
+};
+
+// --- reading -------------------------------------------------------------------------------
+
+// One entry, decoded.
+struct RecordEntry {
+    int64_t frame = 0;
+    bool hasOps = false;
+    std::vector<std::pair<uint8_t, uint8_t>> keys;
+    std::string typed;
+    bool hasPointer = false;
+    PointerInput pointer;
+};
+
+struct Record {
+    RecordHeader header;
+    std::vector<RecordEntry> entries;
+    int64_t frames = 0;        // frames the record covers
+    size_t validBytes = 0;     // bytes up to the end of the last good entry
+    std::string warning;       // set when a damaged or cut last entry was dropped
+};
+
+// Reads record bytes. False with a one-line reason in *error (no trailing newline) when the
+// bytes are not a record this game can play. A last entry that is cut short or damaged is
+// dropped with a warning and the rest is kept; damage before the last entry refuses the record.
+bool ParseRecord(std::string_view bytes, Record* out, std::string* error);
+
+// Checks a parsed header against this game: its version and the data files in the working
+// directory. False with a reason naming what differs.
+bool CheckRecordFitsGame(const RecordHeader& header, const std::string& gameVersion,
+                         const std::vector<DataFileStamp>& files, std::string* error);
+
+// Reads a record file of at most RECORD_MAX_BYTES: only a regular file, opened without
+// waiting. False with the cause in *error.
+bool ReadRecordFile(const std::string& path, std::string* bytes, std::string* error);
+
+// Hands out a record's frames in order, as the input the game read on each.
+class RecordPlayer {
+  public:
+    explicit RecordPlayer(const Record& record) : record_(&record) {}
+    bool AtEnd() const { return frame_ >= record_->frames; }
+    int64_t Frame() const { return frame_; }
+    // The input of the next frame; valid until the next call.
+    const FrameInput& Next();
+    const FrameInput& Last() const { return input_; }
+
+  private:
+    const Record* record_;
+    FrameInput input_;
+    int64_t frame_ = 0;
+    size_t entry_ = 0;
+};

@@ -1,0 +1,287 @@
+// Match records: the bytes of a record round-trip every field of a frame's input, and broken
+// records are refused (or lose only their last entry) with a message saying what is wrong.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "match_record.h"
+
+namespace {
+
+RecordHeader TestHeader() {
+    RecordHeader header;
+    header.gameVersion = "9.8.7";
+    header.startTime = 1700000000;
+    header.files = {{"maps\\boommap.txt", 10, 0x1234}, {"chars\\boomenemy.txt", 20, 0x5678}};
+    return header;
+}
+
+// Random input that changes a few fields at a time, as play does, with every field of
+// FrameInput taking part: held keys, typed characters, pointer motion and buttons.
+std::vector<FrameInput> RandomFrames(uint32_t seed, int count) {
+    std::mt19937 rng(seed);
+    std::vector<FrameInput> frames;
+    FrameInput input;
+    for (int f = 0; f < count; ++f) {
+        input.typedCount = 0;
+        input.pointer.moved = 0;
+        const uint32_t what = rng() % 20;
+        if (what == 0) input.keys[rng() % 256] = static_cast<uint8_t>(rng() % 2);
+        if (what == 1) input.keys[rng() % 256] = static_cast<uint8_t>(rng());
+        if (what == 2) {
+            input.typedCount = static_cast<int32_t>(1 + rng() % (f % 50 == 0 ? KEY_BUFFER_SIZE : 3));
+            for (int i = 0; i < input.typedCount; ++i) input.typed[i] = static_cast<uint8_t>(rng());
+        }
+        if (what == 3) {
+            input.pointer = {1, static_cast<int16_t>(rng()), static_cast<int16_t>(rng()),
+                             static_cast<uint8_t>(rng() % 2), static_cast<uint8_t>(rng() % 2)};
+        }
+        if (what == 4) std::memset(input.keys, static_cast<int>(rng() % 2), sizeof input.keys);
+        frames.push_back(input);
+    }
+    return frames;
+}
+
+// A record of the frames, with a mark of the frames played after every markEvery frames.
+std::string Encode(const std::vector<FrameInput>& frames, int markEvery = 0) {
+    std::string bytes = RecordEncoder::EncodeHeader(TestHeader());
+    RecordEncoder encoder;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        encoder.AddFrame(frames[i], &bytes);
+        if (markEvery && (i + 1) % markEvery == 0) encoder.MarkPlayed(&bytes);
+    }
+    encoder.MarkPlayed(&bytes);
+    return bytes;
+}
+
+void ExpectSameInput(const FrameInput& a, const FrameInput& b, size_t frame) {
+    SCOPED_TRACE("frame " + std::to_string(frame));
+    ASSERT_EQ(0, std::memcmp(a.keys, b.keys, sizeof a.keys));
+    ASSERT_EQ(a.typedCount, b.typedCount);
+    ASSERT_EQ(0, std::memcmp(a.typed, b.typed, static_cast<size_t>(a.typedCount)));
+    ASSERT_EQ(a.pointer.moved, b.pointer.moved);
+    ASSERT_EQ(a.pointer.x, b.pointer.x);
+    ASSERT_EQ(a.pointer.y, b.pointer.y);
+    ASSERT_EQ(a.pointer.left, b.pointer.left);
+    ASSERT_EQ(a.pointer.right, b.pointer.right);
+}
+
+Record Parse(const std::string& bytes) {
+    Record record;
+    std::string error;
+    EXPECT_TRUE(ParseRecord(bytes, &record, &error)) << error;
+    return record;
+}
+
+// Offsets where each entry begins, found by re-encoding with the same encoder.
+std::vector<size_t> EntryStarts(const std::vector<FrameInput>& frames) {
+    std::vector<size_t> starts;
+    std::string bytes = RecordEncoder::EncodeHeader(TestHeader());
+    RecordEncoder encoder;
+    for (const FrameInput& input : frames) {
+        const size_t before = bytes.size();
+        encoder.AddFrame(input, &bytes);
+        if (bytes.size() != before) starts.push_back(before);
+    }
+    const size_t before = bytes.size();
+    encoder.MarkPlayed(&bytes);
+    if (bytes.size() != before) starts.push_back(before);
+    return starts;
+}
+
+TEST(MatchRecordTest, EveryFieldOfEveryFrameComesBack) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        for (int markEvery : {0, 1, 7}) {
+            const std::vector<FrameInput> frames = RandomFrames(seed, 3000);
+            const std::string bytes = Encode(frames, markEvery);
+            const Record record = Parse(bytes);
+            EXPECT_EQ(record.header.gameVersion, "9.8.7");
+            EXPECT_EQ(record.header.startTime, 1700000000u);
+            EXPECT_EQ(record.header.files, TestHeader().files);
+            EXPECT_TRUE(record.warning.empty());
+            EXPECT_EQ(record.validBytes, bytes.size());
+            ASSERT_EQ(record.frames, static_cast<int64_t>(frames.size()));
+            RecordPlayer player(record);
+            for (size_t f = 0; f < frames.size(); ++f) {
+                ASSERT_FALSE(player.AtEnd());
+                ExpectSameInput(player.Next(), frames[f], f);
+            }
+            EXPECT_TRUE(player.AtEnd());
+        }
+    }
+}
+
+TEST(MatchRecordTest, IdleFramesCostNothingAndMarksCountThem) {
+    std::vector<FrameInput> frames(216000);
+    frames[10].keys[13] = 1;
+    const std::string bytes = Encode(frames);
+    const Record record = Parse(bytes);
+    EXPECT_EQ(record.frames, 216000);
+    EXPECT_LT(bytes.size(), RecordEncoder::EncodeHeader(TestHeader()).size() + 40);
+}
+
+TEST(MatchRecordTest, AResumedEncoderAppendsAfterTheRecordedFrames) {
+    const std::vector<FrameInput> frames = RandomFrames(9, 2000);
+    const std::vector<FrameInput> first(frames.begin(), frames.begin() + 1234);
+    std::string bytes = Encode(first);
+    const Record head = Parse(bytes);
+    RecordPlayer player(head);
+    while (!player.AtEnd()) player.Next();
+    RecordEncoder encoder;
+    encoder.Resume(player.Last(), head.frames);
+    for (size_t f = first.size(); f < frames.size(); ++f) encoder.AddFrame(frames[f], &bytes);
+    encoder.MarkPlayed(&bytes);
+    const Record whole = Parse(bytes);
+    ASSERT_EQ(whole.frames, static_cast<int64_t>(frames.size()));
+    RecordPlayer all(whole);
+    for (size_t f = 0; f < frames.size(); ++f) ExpectSameInput(all.Next(), frames[f], f);
+}
+
+// Cutting a record anywhere in its entries loses only the entry that was cut; anywhere in
+// its header refuses it.
+TEST(MatchRecordTest, ACutRecordLosesOnlyItsLastEntry) {
+    const std::vector<FrameInput> frames = RandomFrames(4, 400);
+    const std::string bytes = Encode(frames);
+    const std::vector<size_t> starts = EntryStarts(frames);
+    ASSERT_GT(starts.size(), 10u);
+    for (size_t cut = 0; cut < bytes.size(); ++cut) {
+        Record record;
+        std::string error;
+        const bool ok = ParseRecord(bytes.substr(0, cut), &record, &error);
+        if (cut < starts.front()) {
+            EXPECT_FALSE(ok) << cut;
+            EXPECT_NE(error, "") << cut;
+            continue;
+        }
+        ASSERT_TRUE(ok) << cut << ": " << error;
+        // The entries kept are exactly those that end at or before the cut.
+        size_t kept = 0;
+        while (kept + 1 < starts.size() && starts[kept + 1] <= cut) ++kept;
+        const bool atBoundary = std::find(starts.begin(), starts.end(), cut) != starts.end();
+        EXPECT_EQ(record.entries.size(), kept) << cut;
+        EXPECT_EQ(record.validBytes, starts[kept]) << cut;
+        EXPECT_EQ(record.warning.empty(), atBoundary) << cut;
+        if (!atBoundary) {
+            EXPECT_NE(record.warning.find("cut short"), std::string::npos);
+        }
+        // What is kept plays as the first frames of the whole.
+        RecordPlayer player(record);
+        for (int64_t f = 0; f < record.frames; ++f) {
+            ExpectSameInput(player.Next(), frames[static_cast<size_t>(f)], static_cast<size_t>(f));
+        }
+    }
+}
+
+TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
+    const std::vector<FrameInput> frames = RandomFrames(5, 300);
+    const std::string good = Encode(frames);
+    const std::vector<size_t> starts = EntryStarts(frames);
+    const size_t firstEntry = starts.front();
+    const size_t middle = starts[starts.size() / 2];
+
+    std::string otherFormat = good;
+    otherFormat[RECORD_MAGIC.size()] = 2;
+    std::string damagedHeader = good;
+    damagedHeader[firstEntry - 6] ^= 0x40;
+    std::string damagedMiddle = good;
+    damagedMiddle[middle + 2] ^= 0x01;
+    std::string hugeBlock = good.substr(0, firstEntry) + "\xff\xff\xff\x7f" + good.substr(firstEntry);
+    std::string lyingHeader = RecordEncoder::EncodeHeader(TestHeader());
+    lyingHeader[RECORD_MAGIC.size() + 2] = 0x7f;  // the header block claims more than it holds
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"empty", "", "empty"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n garbage"), "not a Valdren match record"},
+        {"text", "Valdren match recording\n", "not a Valdren match record"},
+        {"magic only", std::string(RECORD_MAGIC), "cut short in its header"},
+        {"other format", otherFormat, "format 2; this game reads format 1"},
+        {"damaged header", damagedHeader, "header is damaged"},
+        {"lying header length", lyingHeader, "header"},
+        {"damaged in the middle", damagedMiddle, "damaged at byte"},
+        {"absurd entry length", hugeBlock, "damaged at byte"},
+    };
+    for (const Case& c : cases) {
+        Record record;
+        std::string error;
+        EXPECT_FALSE(ParseRecord(c.bytes, &record, &error)) << c.what;
+        EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+TEST(MatchRecordTest, ADamagedLastEntryIsLeftOutAndTheRestPlayed) {
+    const std::vector<FrameInput> frames = RandomFrames(6, 300);
+    const std::vector<size_t> starts = EntryStarts(frames);
+    std::string bytes = Encode(frames);
+    const size_t last = starts.back();
+    for (const std::string& tail : {std::string("flip"), std::string("zeros")}) {
+        std::string broken = bytes;
+        if (tail == "flip") {
+            broken[broken.size() - 5] ^= 0x10;  // the last entry's body
+        } else {
+            broken.resize(last);
+            broken.append(64, '\0');  // what a power cut may leave after the last write
+        }
+        Record record;
+        std::string error;
+        ASSERT_TRUE(ParseRecord(broken, &record, &error)) << tail << ": " << error;
+        EXPECT_NE(record.warning.find("at byte " + std::to_string(last)), std::string::npos)
+            << record.warning;
+        EXPECT_EQ(record.validBytes, last);
+        EXPECT_EQ(record.entries.size(), starts.size() - 1);
+    }
+}
+
+TEST(MatchRecordTest, TheGameRefusesARecordOfOtherDataFilesOrAnotherVersion) {
+    const RecordHeader header = TestHeader();
+    std::string error;
+    EXPECT_TRUE(CheckRecordFitsGame(header, "9.8.7", header.files, &error)) << error;
+
+    std::vector<DataFileStamp> edited = header.files;
+    edited[1].hash = 0x9999;
+    EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.7", edited, &error));
+    EXPECT_EQ(error.rfind("chars/boomenemy.txt differs from the one the match was recorded with", 0), 0u)
+        << error;
+
+    EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.8", header.files, &error));
+    EXPECT_NE(error.find("records are for the version that made them"), std::string::npos);
+
+    std::vector<DataFileStamp> more = header.files;
+    more.push_back({"maps\\newmap.txt", 1, 2});
+    EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.7", more, &error));
+    EXPECT_NE(error.find("maps/newmap.txt"), std::string::npos) << error;
+    EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.7", {header.files[0]}, &error));
+}
+
+TEST(MatchRecordTest, AHugeFileOrAnythingButAFileIsNotRead) {
+    const int fd = open("huge.vrec", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t{1} << 30), 0);  // 1 GB, sparse
+    close(fd);
+    std::string bytes, error;
+    EXPECT_FALSE(ReadRecordFile("huge.vrec", &bytes, &error));
+    EXPECT_NE(error.find("too large for a match record"), std::string::npos) << error;
+    EXPECT_TRUE(bytes.empty());
+
+    EXPECT_FALSE(ReadRecordFile(".", &bytes, &error));
+    EXPECT_EQ(error, "not a regular file");
+    ASSERT_EQ(mkfifo("pipe.vrec", 0600), 0);
+    EXPECT_FALSE(ReadRecordFile("pipe.vrec", &bytes, &error));  // without waiting for a writer
+    EXPECT_EQ(error, "not a regular file");
+    EXPECT_FALSE(ReadRecordFile("missing.vrec", &bytes, &error));
+    EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
