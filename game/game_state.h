@@ -13,6 +13,8 @@ extern int32_t DestX, DestY;
 extern int32_t TargetX, TargetY;
 extern int32_t TargetEnemy, TargetFriendly;
 extern int32_t AttackerHpAfter, DefenderHpAfter;
+// How many times Next Map has loaded the second scenario (a match's turns count from there).
+extern int32_t ScenarioLoads;
 
 void GameSetup();
 int GameFrame();

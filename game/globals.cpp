@@ -34,6 +34,7 @@ int32_t DestX, DestY;
 int32_t TargetX, TargetY;
 int32_t TargetEnemy, TargetFriendly;
 int32_t AttackerHpAfter, DefenderHpAfter;
+int32_t ScenarioLoads;
 
 // The global objects, in construction order.
 std::deque<int> Route;

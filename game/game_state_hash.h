@@ -1,0 +1,42 @@
+// The whole state of a game in play, field by field: every game global, every character and
+// every interface object's own variables, and the engine's key buffer. Two games that read the
+// same input from the same data files have equal states after every frame; a resumed match
+// is checked against straight play with it, and network peers compare hashes of it to find a
+// desync. Pictures and fonts are left out: they are loaded from the data files, not played.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Called once for each field, in a fixed order, with a name that says where it lives
+// ("FriendlyRoster[3].hp", "MapCursor.enterArmed").
+class GameStateVisitor {
+  public:
+    virtual void Field(const char* name, const void* data, size_t size) = 0;
+
+  protected:
+    ~GameStateVisitor() = default;
+};
+
+void VisitGameState(GameStateVisitor& visitor);
+
+// 64-bit FNV-1a over every field's bytes in visiting order. Equal states give equal hashes on
+// every machine of the same byte order.
+uint64_t GameStateHash();
+
+// Every field's name and bytes, to compare two states and say where they differ.
+struct GameStateSnapshot {
+    std::vector<std::string> names;
+    std::vector<std::string> values;
+};
+GameStateSnapshot TakeGameStateSnapshot();
+
+// Empty when equal; else the first differing field with both values ("GameState: 5 vs 0").
+std::string GameStateDifference(const GameStateSnapshot& a, const GameStateSnapshot& b);
+
+// Text form of a snapshot, one "name hex" line a field, and back, so that a state can be
+// handed between processes (a test's straight run and its resumed run).
+std::string SnapshotText(const GameStateSnapshot& snapshot);
+bool SnapshotFromText(const std::string& text, GameStateSnapshot* out);
