@@ -68,6 +68,11 @@ const Launch& PrepareLaunch(int argc, char** argv) {
         std::exit(0);
     }
 
+    // A record named on the command line is where the user's shell put it, before the game
+    // folder becomes the working directory.
+    std::string& replay = launch->options.replayFile;
+    if (!replay.empty() && replay[0] != '/') replay = WorkingDirectory() + "/" + replay;
+
     const FolderSearch search{launch->options.dataFolder, WorkingDirectory(), ExecutablePath()};
     if (!FindGameFolder(search, &launch->folder, &error)) Refuse(1, error);
     if (chdir(launch->folder.path.c_str()) != 0) {

@@ -44,7 +44,27 @@ constexpr OptionRow kOptions[] = {
          o.dataFolder = v;
          return true;
      }},
+    {"continue", 0, Argument::None, nullptr,
+     "resume the last match where it was left (from its record)",
+     [](Options& o, const char*, std::string*) { return o.continueMatch = true; }},
+    {"replay", 0, Argument::Required, "FILE", "play the match record FILE back in the window",
+     [](Options& o, const char* v, std::string* why) {
+         if (!NotEmpty(v, why)) return false;
+         o.replayFile = v;
+         return true;
+     }},
+    {"headless", 0, Argument::None, nullptr,
+     "with --replay: play it without a window, as fast as possible, and print the final state",
+     [](Options& o, const char*, std::string*) { return o.headless = true; }},
 };
+
+// Options that only make sense together or never together; empty when the set is fine.
+std::string Conflict(const Options& o) {
+    if (o.help || o.version) return "";
+    if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
+    if (o.headless && o.replayFile.empty()) return "--headless needs --replay FILE";
+    return "";
+}
 
 std::vector<option> LongOptions() {
     std::vector<option> table;
@@ -131,7 +151,8 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
         *error = "unexpected argument '" + std::string(argv[optind]) + "'";
         return false;
     }
-    return true;
+    *error = Conflict(*out);
+    return error->empty();
 }
 
 std::string HelpText(const char* program) {

@@ -10,6 +10,9 @@ struct Options {
     bool help = false;
     bool version = false;
     std::string dataFolder;  // --data: empty means "search the usual places"
+    bool continueMatch = false;  // --continue: resume the last recorded match
+    std::string replayFile;      // --replay: play this record back instead of a new match
+    bool headless = false;       // --headless: with --replay, no window; print the final state
 };
 
 // Parses argv[1..argc-1]. On a mistake returns false with one line naming the option or the

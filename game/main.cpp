@@ -1,26 +1,100 @@
-// The program: the engine's entry point on the SDL backend, after the command line.
+// The program: the engine's entry point on the SDL backend, after the command line; a match is
+// recorded as it is played, or resumed or replayed from a record.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "launch.h"
+#include "match_files.h"
+#include "match_session.h"
+#include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
+#include "state_folder.h"
+#include "version.h"
 #include "windx.h"
 
 namespace {
 
+// What the command line asks of the match, settled before the global objects exist.
+struct MatchStart {
+    std::string matchesFolder;  // where new records go; empty when none can be kept
+    std::string path;           // the record resumed or replayed
+    std::unique_ptr<Record> record;
+};
+
+MatchStart& TheMatchStart() {
+    static MatchStart* start = new MatchStart;  // made before the globals, kept to the end
+    return *start;
+}
+
+[[noreturn]] void Refuse(const std::string& line) {
+    std::fprintf(stderr, "valdren: %s\n", line.c_str());
+    std::exit(1);
+}
+
+// A record that cannot be played ends the program before anything is written, debug.txt
+// included; so does --continue without a match to continue.
+void PrepareMatch(const app::Options& options) {
+    MatchStart& start = TheMatchStart();
+    std::string error, warning;
+    if (options.replayFile.empty()) {
+        start.matchesFolder = app::StateFolder("matches", &error);
+        if (start.matchesFolder.empty()) {
+            if (options.continueMatch) Refuse("no match to continue: " + error);
+            std::fprintf(stderr, "valdren: matches are not recorded: %s\n", error.c_str());
+            return;
+        }
+        if (!options.continueMatch) return;
+        start.path = LatestRecord(start.matchesFolder);
+        if (start.path.empty()) Refuse("no match to continue: no record in " + start.matchesFolder);
+    } else {
+        start.path = options.replayFile;
+    }
+    start.record = matches::LoadRecordForGame(start.path, VALDREN_VERSION, &error, &warning);
+    if (!start.record) Refuse(start.path + ": " + error);
+    if (!warning.empty()) std::fprintf(stderr, "valdren: %s: %s\n", start.path.c_str(), warning.c_str());
+}
+
 // Runs before the global objects are constructed (glibc hands constructors the program's
 // arguments), because the log object creates debug.txt as it is constructed: --help, a bad
-// option or a missing game folder must end the program before anything is written, and the
-// game folder must be the working directory before the log is opened in it.
+// option, a missing game folder or a bad record must end the program before anything is
+// written, and the game folder must be the working directory before the log is opened in it.
 __attribute__((constructor(101))) void PrepareBeforeGlobals(int argc, char** argv, char**) {
-    app::PrepareLaunch(argc, argv);
+    PrepareMatch(app::PrepareLaunch(argc, argv).options);
+}
+
+// --replay FILE --headless: the match played on the in-memory backend, its final state printed.
+int ReplayWithoutWindow(const Record& record) {
+    platform::HeadlessPlatform host;
+    platform::SetHost(&host);
+    GameSetup();
+    if (Tavrik.status != READY) {
+        std::fprintf(stderr, "valdren: the engine did not start: %s\n", StatusTitle(Tavrik.status));
+        Tavrik.CleanUp();
+        return 1;
+    }
+    std::printf("%s\n", matches::ReplayWithoutWindow(record).c_str());
+    Tavrik.CleanUp();
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    app::PrepareLaunch(argc, argv);  // already done where the C library runs constructors so
+    const app::Launch& launch = app::PrepareLaunch(argc, argv);  // done before the globals
+    MatchStart& start = TheMatchStart();
+    if (launch.options.headless) return ReplayWithoutWindow(*start.record);
+
     platform::SdlPlatform sdl;
     platform::SetHost(&sdl);
+    if (!launch.options.replayFile.empty()) {
+        matches::StartReplay(std::move(start.record));
+    } else if (launch.options.continueMatch) {
+        matches::StartContinue(start.path, std::move(start.record));
+    } else if (!start.matchesFolder.empty()) {
+        matches::StartRecording(start.matchesFolder, VALDREN_VERSION);
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -28,5 +102,6 @@ int main(int argc, char** argv) {
     }
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
+    matches::FinishRecording();
     return code;
 }

@@ -32,6 +32,11 @@ TEST(OptionsTest, AcceptedForms) {
     EXPECT_TRUE(Parse({"--version"}).options.version);
     EXPECT_EQ(Parse({"--data", "/srv/mod"}).options.dataFolder, "/srv/mod");
     EXPECT_EQ(Parse({"--data=/srv/mod"}).options.dataFolder, "/srv/mod");
+    EXPECT_TRUE(Parse({"--continue"}).options.continueMatch);
+    const Parsed replay = Parse({"--replay", "m.vrec", "--headless"});
+    EXPECT_EQ(replay.options.replayFile, "m.vrec");
+    EXPECT_TRUE(replay.options.headless);
+    EXPECT_TRUE(Parse({"--continue", "--help"}).options.help);
     // A later parse starts afresh.
     EXPECT_FALSE(Parse({}).options.help);
 }
@@ -49,6 +54,11 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"maps"}, "unexpected argument 'maps'"},
         {{"--version", "extra"}, "unexpected argument 'extra'"},
+        {{"--replay"}, "option '--replay' needs a value"},
+        {{"--headless"}, "--headless needs --replay FILE"},
+        {{"--continue", "--headless"}, "--headless needs --replay FILE"},
+        {{"--continue", "--replay", "m.vrec"}, "--continue and --replay exclude each other"},
+        {{"--continue=now"}, "option '--continue' takes no value"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
@@ -60,7 +70,7 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
 TEST(OptionsTest, HelpListsEveryOptionWithTheVersion) {
     const std::string help = app::HelpText("valdren");
     EXPECT_EQ(help.rfind("Valdren ", 0), 0u);
-    for (const char* name : {"--help", "--version", "--data DIR"}) {
+    for (const char* name : {"--help", "--version", "--data DIR", "--continue", "--replay FILE", "--headless"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(help.back(), '\n');
