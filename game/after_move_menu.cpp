@@ -10,7 +10,7 @@
 namespace {
 
 constexpr const char* kItemTexts[4] = {"Attack", "Magic", "Status", "Rest"};
-constexpr int kItemHeight = 20;
+constexpr int kItemHeight = MENU_ITEM_HEIGHT;
 
 // The highlight opens on the first item that can be chosen: Attack, else Magic, else Status.
 int FirstAvailable(bool attack, bool magic) {
@@ -86,16 +86,41 @@ int AfterMoveMenu::Update() {
 
 // Beside a character in the two rightmost visible columns the menu would leave the window,
 // so it moves to the character's left; on the bottom row it moves up by one item.
-void AfterMoveMenu::Draw(int scrollColumn, int scrollRow) {
+void AfterMoveMenu::ScreenOrigin(int scrollColumn, int scrollRow, int* sx, int* sy) const {
     int x = pixelX;
     int y = pixelY;
     if (column >= scrollColumn + 10) x -= 180;
     if (row >= scrollRow + 11) y -= kItemHeight;
-    const int sx = x - scrollColumn * TILE_SIZE;
-    const int sy = y - scrollRow * TILE_SIZE;
+    *sx = x - scrollColumn * TILE_SIZE;
+    *sy = y - scrollRow * TILE_SIZE;
+}
+
+void AfterMoveMenu::Draw(int scrollColumn, int scrollRow) {
+    int sx = 0, sy = 0;
+    ScreenOrigin(scrollColumn, scrollRow, &sx, &sy);
     Tavrik.DrawSolid(sx, sy, &backgroundImage);
     if (!attackAvailable) Tavrik.DrawSolid(sx, sy, &unavailableImage);
     if (!magicAvailable) Tavrik.DrawSolid(sx, sy + kItemHeight, &unavailableImage);
     Tavrik.DrawSolid(sx, sy + kItemHeight * selection, &selectionImage);
     for (int i = 0; i < 4; ++i) font.DrawText(itemText[i], sx, sy + kItemHeight * i, SCREEN_SIZE);
+}
+
+bool AfterMoveMenu::Available(int item) const {
+    switch (item) {
+        case 0: return attackAvailable != 0;
+        case 1: return magicAvailable != 0;
+        case 2:
+        case 3: return true;
+        default: return false;
+    }
+}
+
+int AfterMoveMenu::ItemAt(int x, int y, int scrollColumn, int scrollRow) const {
+    int sx = 0, sy = 0;
+    ScreenOrigin(scrollColumn, scrollRow, &sx, &sy);
+    return MenuItemAt(backgroundImage, sx, sy, x, y);
+}
+
+void AfterMoveMenu::Select(int item) {
+    if (Available(item)) selection = item;
 }

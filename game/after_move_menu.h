@@ -17,6 +17,12 @@ public:
     int GetSelection() const { return selection; }
     int Update();
     void Draw(int scrollColumn, int scrollRow);
+    // Whether an item can be chosen: Attack and Magic only when offered.
+    bool Available(int item) const;
+    // The item under screen pixel (x, y) where the menu is drawn, or -1.
+    int ItemAt(int x, int y, int scrollColumn, int scrollRow) const;
+    // Highlights an item if it can be chosen; an unavailable one leaves the highlight alone.
+    void Select(int item);
 
     int32_t upArmed = 0, downArmed = 0, enterArmed = 0, escapeArmed = 0;
     uint8_t attackAvailable = 0;
@@ -28,6 +34,9 @@ public:
     char itemText[4][7] = {};
     Image backgroundImage, selectionImage, unavailableImage;
     BitmapFont font;
+
+private:
+    void ScreenOrigin(int scrollColumn, int scrollRow, int* sx, int* sy) const;
 };
 
 extern class AfterMoveMenu AfterMoveMenu;

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kItemTexts[4] = {"End Turn", "Summary", "Next Map", "Help"};
 constexpr int kLeft = 300;
 constexpr int kTop = 330;
-constexpr int kItemHeight = 20;
+constexpr int kItemHeight = MENU_ITEM_HEIGHT;
 
 // Summary (item 1) is shown but never selectable, so both steps jump over it.
 int StepUp(int selection) {
@@ -63,3 +63,5 @@ void EscapeMenu::Draw() {
         font.DrawText(itemText[i], kLeft, kTop + kItemHeight * i, SCREEN_SIZE);
     }
 }
+
+int EscapeMenu::ItemAt(int x, int y) const { return MenuItemAt(backgroundImage, kLeft, kTop, x, y); }

@@ -13,6 +13,14 @@ public:
     int GetSelection() const { return selection; }
     int Update();
     void Draw();
+    // Summary is shown but can never be chosen.
+    static bool Available(int item) { return item == 0 || item == 2 || item == 3; }
+    // The item under screen pixel (x, y), or -1.
+    int ItemAt(int x, int y) const;
+    // Highlights an item if it can be chosen.
+    void Select(int item) {
+        if (Available(item)) selection = item;
+    }
 
     int32_t upArmed = 0, downArmed = 0, enterArmed = 0, escapeArmed = 0;
     int32_t selection = 0;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pointer.h"
+#include "pointer_control.h"
 #include "turn_states.h"
 
 namespace {
@@ -35,6 +36,9 @@ void StepGame(const FrameInput& input) {
     uint8_t live[sizeof Tavrik.keyState];
     std::memcpy(live, Tavrik.keyState, sizeof live);
     std::memcpy(Tavrik.keyState, input.keys, sizeof live);
+    // The pointer moves the cursor or a menu's highlight first; a click joins the keys as the
+    // Enter or Escape it stands for.
+    ApplyPointer(input.pointer, Tavrik.keyState);
     UpdateTurnState();
     std::memcpy(Tavrik.keyState, live, sizeof live);
 }
@@ -49,4 +53,7 @@ void SetFrameHook(FrameHook hook) { g_capture.hook = hook; }
 
 FrameHook CurrentFrameHook() { return g_capture.hook; }
 
-void ResetFrameInput() { g_capture = Capture{}; }
+void ResetFrameInput() {
+    g_capture = Capture{};
+    ResetPointerControl();
+}

@@ -27,7 +27,8 @@ struct FrameInput {
 void CaptureLiveInput(FrameInput* input);
 
 // Runs one update step of the game with the given input in place of the live one: the key
-// table is swapped in for the step and the live table put back after it.
+// table is swapped in for the step (with the pointer's clicks added as keys) and the live
+// table put back after it.
 void StepGame(const FrameInput& input);
 
 // Adds a recorded frame's typed characters to the engine's key buffer, as typing them did.
@@ -43,5 +44,6 @@ using FrameHook = void (*)(const FrameInput& live);
 void SetFrameHook(FrameHook hook);
 FrameHook CurrentFrameHook();
 
-// Forgets what the capture knows of earlier frames (a new program start, or a test).
+// Forgets what the capture and the pointer control know of earlier frames (a new program
+// start, or a test).
 void ResetFrameInput();

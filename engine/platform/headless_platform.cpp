@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/key_translation.h"
+#include "pointer.h"
 
 namespace platform {
 
@@ -257,6 +258,57 @@ void HeadlessPlatform::KeyDown(int vk) { PostToMain(win::WM_KEYDOWN, static_cast
 void HeadlessPlatform::KeyUp(int vk) { PostToMain(win::WM_KEYUP, static_cast<uintptr_t>(vk)); }
 void HeadlessPlatform::Type(char character) {
     PostToMain(win::WM_CHAR, static_cast<uint8_t>(character));
+}
+
+void HeadlessPlatform::PointerMove(int x, int y) {
+    PostToMain(win::WM_MOUSEMOVE, 0, PointerPosition(x, y));
+}
+
+void HeadlessPlatform::PointerButton(unsigned message, int x, int y) {
+    PostToMain(message, 0, PointerPosition(x, y));
+}
+
+void HeadlessPlatform::Click(int x, int y, bool right, int framesDown, int framesUp) {
+    PointerButton(right ? win::WM_RBUTTONDOWN : win::WM_LBUTTONDOWN, x, y);
+    RunFrames(framesDown);
+    PointerButton(right ? win::WM_RBUTTONUP : win::WM_LBUTTONUP, x, y);
+    RunFrames(framesUp);
+}
+
+void HeadlessPlatform::QueueKeyChanges(const KeyChanges& changes) {
+    for (int i = 0; i < changes.count; ++i) {
+        const KeyChange& change = changes.changes[i];
+        queue_.push_back({MainWindow(), change.down ? win::WM_KEYDOWN : win::WM_KEYUP,
+                          static_cast<uintptr_t>(change.key), 0});
+    }
+}
+
+void HeadlessPlatform::PadSetButton(int pad, PadButton button, bool down) {
+    Call([this, pad, button, down] {
+        pads_[pad].Set(button, down);
+        QueueKeyChanges(padSeat_.Update(pad, pads_[pad]));
+    });
+}
+
+void HeadlessPlatform::PadSetAxis(int pad, PadAxis axis, int value) {
+    Call([this, pad, axis, value] {
+        pads_[pad].SetAxis(axis, static_cast<int16_t>(value));
+        QueueKeyChanges(padSeat_.Update(pad, pads_[pad]));
+    });
+}
+
+void HeadlessPlatform::PadUnplug(int pad) {
+    Call([this, pad] {
+        pads_.erase(pad);
+        QueueKeyChanges(padSeat_.Remove(pad));
+    });
+}
+
+void HeadlessPlatform::PadPress(int pad, PadButton button, int framesDown, int framesUp) {
+    PadSetButton(pad, button, true);
+    RunFrames(framesDown);
+    PadSetButton(pad, button, false);
+    RunFrames(framesUp);
 }
 
 void HeadlessPlatform::Press(int vk, int framesDown, int framesUp) {

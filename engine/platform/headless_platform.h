@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pad_mapping.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -87,6 +88,18 @@ public:
     // A whole key press as a player makes it: down, frames, up, frames.
     void Press(int vk, int framesDown = 2, int framesUp = 2);
     void Type(char character);
+    // The pointer at back-buffer pixel (x, y), as the window procedure hears it; (-1, -1) is
+    // off the picture (over a bar or outside the window).
+    void PointerMove(int x, int y);
+    void PointerButton(unsigned message, int x, int y);
+    // A whole click as a player makes it at (x, y): button down, frames, up, frames.
+    void Click(int x, int y, bool right = false, int framesDown = 2, int framesUp = 2);
+    // Gamepads, by any id: their changes go through the shared seat and arrive as key messages.
+    void PadSetButton(int pad, PadButton button, bool down);
+    void PadSetAxis(int pad, PadAxis axis, int value);
+    void PadUnplug(int pad);
+    // A whole button press on a pad: down, frames, up, frames.
+    void PadPress(int pad, PadButton button, int framesDown = 2, int framesUp = 2);
 
     // --- records ---------------------------------------------------------------------------
     std::vector<RecordedMessageBox> messageBoxes;
@@ -150,6 +163,10 @@ private:
         std::function<void()> call;
     };
     bool TakeScriptStep(Message* out);
+    void QueueKeyChanges(const KeyChanges& changes);
+
+    std::map<int, PadState> pads_;
+    PadSeat padSeat_;
 
     std::deque<Message> queue_;
     std::deque<Step> script_;
