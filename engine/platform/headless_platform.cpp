@@ -254,6 +254,10 @@ void HeadlessPlatform::Call(std::function<void()> call) {
     script_.push_back(std::move(step));
 }
 
+void HeadlessPlatform::Deliver(unsigned message, uintptr_t param1, intptr_t param2) {
+    queue_.push_back({MainWindow(), message, param1, param2});
+}
+
 void HeadlessPlatform::KeyDown(int vk) { PostToMain(win::WM_KEYDOWN, static_cast<uintptr_t>(vk)); }
 void HeadlessPlatform::KeyUp(int vk) { PostToMain(win::WM_KEYUP, static_cast<uintptr_t>(vk)); }
 void HeadlessPlatform::Type(char character) {

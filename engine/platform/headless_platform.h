@@ -83,6 +83,9 @@ public:
     void PostToMain(unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
     void RunFrames(int count);
     void Call(std::function<void()> step);
+    // From inside a Call step: a message for the main window, delivered before the script goes
+    // on, for scripts that decide what to send from what the game shows.
+    void Deliver(unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
     void KeyDown(int vk);
     void KeyUp(int vk);
     // A whole key press as a player makes it: down, frames, up, frames.
