@@ -13,6 +13,7 @@
 #include "map_cursor.h"
 #include "match_record.h"
 #include "movement_rules.h"
+#include "pointer_control.h"
 #include "roster.h"
 #include "route.h"
 #include "turn_banner.h"
@@ -183,6 +184,17 @@ void VisitGameState(GameStateVisitor& v) {
     Visit(v, "Combat.numberText", Combat.numberText);
     const int32_t dying = DyingPictureId();
     Visit(v, "Combat.dyingPicture", dying);
+
+    const PointerMemory& pointer = PointerControlMemory();
+    Visit(v, "PointerControl.x", pointer.x);
+    Visit(v, "PointerControl.y", pointer.y);
+    Visit(v, "PointerControl.left", pointer.left);
+    Visit(v, "PointerControl.right", pointer.right);
+    Visit(v, "PointerControl.enter", pointer.enter);
+    Visit(v, "PointerControl.escape", pointer.escape);
+    Visit(v, "PointerControl.column", pointer.column);
+    Visit(v, "PointerControl.row", pointer.row);
+    Visit(v, "PointerControl.edgeFrames", pointer.edgeFrames);
 
     // Typed characters wait in the engine's buffer, one drained a frame.
     Visit(v, "Tavrik.keyCount", Tavrik.keyCount);

@@ -9,16 +9,6 @@
 
 namespace {
 
-// What the pointer control remembers between frames.
-struct PointerMemory {
-    int16_t x = -1, y = -1;  // where the previous frame saw the pointer
-    uint8_t left = 0, right = 0;
-    // A click is held as its key until its button is released: the readers take it once.
-    uint8_t enter = 0, escape = 0;
-    // The tile the pointer last put the cursor on; -1 before it ever did.
-    int32_t column = -1, row = -1;
-    int32_t edgeFrames = 0;  // frames rested on an edge tile while the pointer has the cursor
-};
 constinit PointerMemory g_pointer;
 
 bool OverPicture(int x, int y) { return x >= 0 && y >= 0 && x < SCREEN_SIZE && y < SCREEN_SIZE; }
@@ -122,3 +112,5 @@ void ApplyPointer(const PointerInput& pointer, uint8_t* keys) {
 }
 
 void ResetPointerControl() { g_pointer = PointerMemory{}; }
+
+const PointerMemory& PointerControlMemory() { return g_pointer; }
