@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -27,9 +28,14 @@
 #include "game_fixture.h"
 #include "game_state.h"
 #include "map_cursor.h"
+#include "match_files.h"
+#include "match_session.h"
 #include "movement_rules.h"
 #include "roster.h"
 #include "turn_states.h"
+#include "support/run_program.h"
+#include "support/test_dir.h"
+#include "version.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VALDREN_SOAK_ASAN 1
@@ -332,5 +338,44 @@ TEST_F(SoakTest, RandomKeysKeepTheInvariantsAndTheHeapSteady) {
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks";
 #endif
 }
+
+// The soak's random matches, recorded as the program records them and replayed by the real
+// program without a window, end in the same state: its summary line carries the hash of the
+// whole game state as well as the state, turn and every character's tile and points.
+#ifdef VALDREN_SOAK_ASAN
+constexpr long kRecordedFrames = 4000;
+#else
+constexpr long kRecordedFrames = 20000;
+#endif
+
+class RecordedSoakTest : public SoakTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(RecordedSoakTest, ReplayedWithoutAWindowEndsAsPlayed) {
+    seed_ = GetParam();
+    frames_ = EnvironmentNumber("VALDREN_SOAK_FRAMES", kRecordedFrames);
+    baselineFrame_ = frames_ / 2;
+    rng_.seed(seed_);
+    const std::string records = TestDirectory() + "/records";
+    std::filesystem::create_directory(records);
+    matches::StartRecording(records, VALDREN_VERSION);
+    host.RunFrames(1);
+    host.Call([this] { AfterFrame(1); });
+    EXPECT_EQ(RunProgram(), 0);
+    matches::FinishRecording();
+    ASSERT_EQ(host.frameCount, frames_) << "the run stopped early";
+    ASSERT_EQ(matches::Progress().frames, frames_);
+    EXPECT_GT(turns_, 0);
+
+    const std::string path = LatestRecord(records);
+    ASSERT_NE(path, "");
+    const ProgramRun run =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", VALDREN_GAME_DIR, "--replay", path, "--headless"}, {}, 120);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, MatchSummary(matches::Progress()) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RecordedSoakTest, ::testing::Values(11u, 2024u, 31337u));
 
 }  // namespace
