@@ -243,9 +243,15 @@ void DecodeUtf8(const char* text, std::vector<uint32_t>* out) {
 
 }  // namespace
 
-SdlPlatform::SdlPlatform() { SDL_SetMainReady(); }
+SdlPlatform::SdlPlatform()
+    : input_([this](WindowHandle window, unsigned message, uintptr_t param1,
+                    intptr_t param2) { Queue(window, message, param1, param2); },
+             [this] { return mainWindow_; }) {
+    SDL_SetMainReady();
+}
 
 SdlPlatform::~SdlPlatform() {
+    input_.StopPads();
     g_sound.reset();
     for (auto& [handle, window] : windows_) SDL_DestroyWindow(window);
     SDL_Quit();
@@ -258,6 +264,7 @@ bool SdlPlatform::RegisterClass(const WindowClass& windowClass) {
             return false;
         }
         videoReady_ = true;
+        input_.StartPads();
     }
     class_ = windowClass;
     return true;
@@ -314,7 +321,10 @@ void SdlPlatform::ShowWindow(WindowHandle handle, int) {
     if (SDL_Window* window = Window(handle)) {
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
-        if (!mainWindow_) mainWindow_ = handle;
+        if (!mainWindow_) {
+            mainWindow_ = handle;
+            input_.NoteWindowOpened();
+        }
     }
 }
 
@@ -343,6 +353,7 @@ void SdlPlatform::Queue(WindowHandle window, unsigned message, uintptr_t param1,
 }
 
 void SdlPlatform::Translate(const SDL_Event& event) {
+    if (input_.Translate(event)) return;
     switch (event.type) {
         case SDL_QUIT:
             // Also raised by SIGINT and SIGTERM: every ending goes through the close message.
@@ -398,13 +409,20 @@ void SdlPlatform::Translate(const SDL_Event& event) {
 
 // The game polls the held-key table once a frame, so it sees a key only if some frame runs
 // while the key is down, and a new press only if some frame ran while it was up. Synthetic
-// input (and very quick typing) can deliver several key changes in one batch; they are handed
-// out one per frame, in order, while every other message goes on as usual.
+// input (and very quick typing or clicking) can deliver several key or button changes in one
+// batch; they are handed out one per frame, in order, while every other message goes on as
+// usual.
 namespace {
 bool IsKeyMessage(const Message& m) {
-    return m.message == WM_KEYDOWN || m.message == WM_KEYUP || m.message == WM_SYSKEYDOWN ||
-           m.message == WM_SYSKEYUP;
+    switch (m.message) {
+        case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP:
+        case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
+            return true;
+        default: return false;
+    }
 }
+
+bool IsPointerMessage(const Message& m) { return m.message >= WM_MOUSEMOVE && m.message <= WM_RBUTTONUP; }
 }  // namespace
 
 bool SdlPlatform::PeekMessage(Message* out) {
@@ -412,9 +430,15 @@ bool SdlPlatform::PeekMessage(Message* out) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) Translate(event);
     }
+    // Pointer messages stay in order behind a button change that waits for its frame.
+    bool buttonWaits = false;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
+        if (buttonWaits && IsPointerMessage(*it)) continue;
         if (IsKeyMessage(*it)) {
-            if (keyDelivered_) continue;
+            if (keyDelivered_) {
+                buttonWaits = buttonWaits || IsPointerMessage(*it);
+                continue;
+            }
             keyDelivered_ = true;
         }
         *out = *it;

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/platform.h"
+#include "platform/sdl_input.h"
 
 struct SDL_Window;
 union SDL_Event;
@@ -50,6 +51,8 @@ public:
     void Translate(const SDL_Event& event);
     // The virtual-key code for an SDL key code, 0 when the key has none.
     static int VirtualKey(int32_t sdlKey);
+    // The mouse and gamepads.
+    SdlInput& Input() { return input_; }
 
 private:
     void Queue(WindowHandle window, unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
@@ -62,6 +65,7 @@ private:
     // A key message was delivered since the last frame (see PeekMessage).
     bool keyDelivered_ = false;
     uint64_t nextTick_ = 0;
+    SdlInput input_;
 };
 
 }  // namespace platform
