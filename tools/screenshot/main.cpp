@@ -7,6 +7,8 @@
 //   enter esc left right up down   press the key (down for 2 frames, then up for 2)
 //   hold:KEY / release:KEY         key-down or key-up alone
 //   frames:N                       run N frames
+//   point:X,Y                      move the pointer to picture pixel (X, Y)
+//   click:X,Y / rclick:X,Y         a left or right click there (down 2 frames, up 2)
 //   shot:NAME                      write the last presented frame as OUTPUT_FOLDER/NAME.png
 #include <unistd.h>
 
@@ -31,10 +33,18 @@ bool Schedule(platform::HeadlessPlatform& host, const std::string& word, const s
     const size_t colon = word.find(':');
     const std::string verb = word.substr(0, colon);
     const std::string arg = colon == std::string::npos ? "" : word.substr(colon + 1);
+    int x = 0, y = 0;
     if (kKeys.count(word)) {
         host.Press(kKeys.at(word));
     } else if ((verb == "hold" || verb == "release") && kKeys.count(arg)) {
         verb == "hold" ? host.KeyDown(kKeys.at(arg)) : host.KeyUp(kKeys.at(arg));
+    } else if ((verb == "point" || verb == "click" || verb == "rclick") &&
+               std::sscanf(arg.c_str(), "%d,%d", &x, &y) == 2) {
+        if (verb == "point") {
+            host.PointerMove(x, y);
+        } else {
+            host.Click(x, y, verb == "rclick");
+        }
     } else if (verb == "frames" && !arg.empty()) {
         host.RunFrames(std::atoi(arg.c_str()));
     } else if (verb == "shot" && !arg.empty()) {
