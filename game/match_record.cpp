@@ -142,16 +142,25 @@ BlockResult ReadBlock(Reader* in, std::string_view* body) {
     return Crc(*body) == crc ? BlockResult::Good : BlockResult::Damaged;
 }
 
+// Texts of a header end up in messages on a terminal: printable ASCII only.
+bool Printable(const std::string& text) {
+    for (char c : text) {
+        if (c < 0x20 || c > 0x7E) return false;
+    }
+    return true;
+}
+
 bool ParseHeader(std::string_view body, RecordHeader* header) {
     Reader in(body);
     uint64_t count = 0;
-    if (!in.String(64, &header->gameVersion) || !in.Little(&header->startTime) ||
-        !in.Varint(&count) || count > 32) {
+    if (!in.String(64, &header->gameVersion) || !Printable(header->gameVersion) ||
+        !in.Little(&header->startTime) || !in.Varint(&count) || count > 32) {
         return false;
     }
     header->files.resize(static_cast<size_t>(count));
     for (DataFileStamp& file : header->files) {
-        if (!in.String(256, &file.name) || !in.Little(&file.size) || !in.Little(&file.hash)) {
+        if (!in.String(256, &file.name) || !Printable(file.name) || !in.Little(&file.size) ||
+            !in.Little(&file.hash)) {
             return false;
         }
     }

@@ -197,6 +197,10 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
     std::string lyingHeader = RecordEncoder::EncodeHeader(TestHeader());
     lyingHeader[RECORD_MAGIC.size() + 2] = 0x7f;  // the header block claims more than it holds
 
+    RecordHeader escapes = TestHeader();
+    escapes.gameVersion = "1.0\n\x1b[2J";  // texts of a header end up on a terminal
+    const std::string escapingHeader = RecordEncoder::EncodeHeader(escapes);
+
     struct Case {
         const char* what;
         std::string bytes;
@@ -210,6 +214,7 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
         {"other format", otherFormat, "format 2; this game reads format 1"},
         {"damaged header", damagedHeader, "header is damaged"},
         {"lying header length", lyingHeader, "header"},
+        {"control characters in the header", escapingHeader, "header is damaged"},
         {"damaged in the middle", damagedMiddle, "damaged at byte"},
         {"absurd entry length", hugeBlock, "damaged at byte"},
     };

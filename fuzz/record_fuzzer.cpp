@@ -1,0 +1,109 @@
+// libFuzzer target for match records: any bytes read as a record. A record that is accepted
+// must hold together (entries in frame order, within the limits, nothing past the bytes read)
+// and mean one thing: its frames written anew and read again give the same input frame by
+// frame. Its header is checked against a game as --continue and --replay check it.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <zlib.h>
+
+#include "match_record.h"
+
+#define FUZZ_CHECK(condition)                                                                  \
+    do {                                                                                       \
+        if (!(condition)) {                                                                    \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                      \
+        }                                                                                      \
+    } while (0)
+
+namespace {
+
+// Longer records are checked for order and limits but not played through, to keep each run
+// short: the decoding of every entry is the same at any length.
+constexpr int64_t kPlayedFrames = 200000;
+
+bool SameInput(const FrameInput& a, const FrameInput& b) {
+    return std::memcmp(a.keys, b.keys, sizeof a.keys) == 0 && a.typedCount == b.typedCount &&
+           std::memcmp(a.typed, b.typed, static_cast<size_t>(a.typedCount)) == 0 &&
+           a.pointer.moved == b.pointer.moved && a.pointer.x == b.pointer.x &&
+           a.pointer.y == b.pointer.y && a.pointer.left == b.pointer.left &&
+           a.pointer.right == b.pointer.right;
+}
+
+// The same bytes with every block's checksum made right, so that the fuzzer reaches the decoding
+// of headers and entries instead of stopping at checksums it cannot guess.
+std::string WithChecksumsMadeRight(std::string bytes) {
+    size_t at = RECORD_MAGIC.size() + 2;
+    while (at < bytes.size()) {
+        uint64_t length = 0;
+        int shift = 0;
+        size_t body = at;
+        while (body < bytes.size() && shift < 64) {
+            const uint8_t byte = static_cast<uint8_t>(bytes[body++]);
+            length |= static_cast<uint64_t>(byte & 0x7F) << shift;
+            shift += 7;
+            if (!(byte & 0x80)) break;
+        }
+        if (length == 0 || length > RECORD_MAX_BLOCK || body + length + 4 > bytes.size()) break;
+        const uint32_t crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + body), static_cast<uInt>(length)));
+        for (int i = 0; i < 4; ++i) bytes[body + length + i] = static_cast<char>(crc >> (8 * i));
+        at = body + length + 4;
+    }
+    return bytes;
+}
+
+void CheckOne(std::string_view bytes) {
+    const size_t size = bytes.size();
+    Record record;
+    std::string error;
+    if (!ParseRecord(bytes, &record, &error)) {
+        FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+        return;
+    }
+    FUZZ_CHECK(record.validBytes <= size);
+    FUZZ_CHECK(record.frames >= 0 && record.frames <= RECORD_MAX_FRAMES);
+    FUZZ_CHECK(record.warning.empty() == (record.validBytes == size));
+    int64_t lastFrame = 0, lastInput = -1;
+    for (const RecordEntry& e : record.entries) {
+        FUZZ_CHECK(e.frame >= lastFrame && e.frame < RECORD_MAX_FRAMES);
+        FUZZ_CHECK(!e.hasOps || e.frame > lastInput);
+        FUZZ_CHECK(e.typed.size() <= static_cast<size_t>(KEY_BUFFER_SIZE));
+        FUZZ_CHECK(e.hasOps == (!e.keys.empty() || !e.typed.empty() || e.hasPointer));
+        lastFrame = e.frame;
+        if (e.hasOps) lastInput = e.frame;
+    }
+    const std::vector<DataFileStamp> files = {{"maps\\boommap.txt", 10, 20}};
+    if (!CheckRecordFitsGame(record.header, "1.0", files, &error)) {
+        FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+    }
+    if (record.frames > kPlayedFrames) return;
+
+    std::string again = RecordEncoder::EncodeHeader(record.header);
+    RecordEncoder encoder;
+    RecordPlayer player(record);
+    while (!player.AtEnd()) encoder.AddFrame(player.Next(), &again);
+    encoder.MarkPlayed(&again);
+    Record reread;
+    FUZZ_CHECK(ParseRecord(again, &reread, &error));
+    FUZZ_CHECK(reread.warning.empty() && reread.frames == record.frames);
+    FUZZ_CHECK(reread.header.gameVersion == record.header.gameVersion);
+    FUZZ_CHECK(reread.header.files == record.header.files);
+    RecordPlayer first(record), second(reread);
+    while (!first.AtEnd()) FUZZ_CHECK(SameInput(first.Next(), second.Next()));
+    FUZZ_CHECK(second.AtEnd());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    CheckOne(bytes);
+    CheckOne(WithChecksumsMadeRight(bytes));
+    return 0;
+}
