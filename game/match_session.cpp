@@ -315,6 +315,8 @@ void StartReplay(std::unique_ptr<Record> record) {
 }
 
 std::string ReplayWithoutWindow(const Record& record) {
+    g_progress = MatchProgress{};
+    g_progress.scenarioLoads = ScenarioLoads;
     RecordPlayer player(record);
     while (!player.AtEnd()) PlayFrameWithoutDrawing(player.Next(), &g_progress);
     return MatchSummary(g_progress);

@@ -197,6 +197,64 @@ TEST_P(MatchResumeTest, ResumedMatchEndsAsStraightPlay) {
     EXPECT_EQ(record->frames, matches::Progress().frames);
 }
 
+// A replay in the window plays the record at one frame a frame; Space pauses and resumes it,
+// Right held runs eight frames a frame, and none of the keys reach the match, which ends as it
+// was played; Escape closes the window.
+TEST_F(MatchResumeTest, AReplayInTheWindowPausesRunsFastAndLeaves) {
+    const std::string folder = TestDirectory() + "/matches";
+    std::filesystem::create_directory(folder);
+    const size_t end = LeaveIndex("MidExchange") + 1;
+    const std::string played = InChild("played", [&] {
+        std::vector<std::string> problems;
+        Schedule(0, end, &problems);
+        matches::StartRecording(folder, kVersion);
+        RunProgram();
+        matches::FinishRecording();
+        return Problems(problems) + SnapshotText(TakeGameStateSnapshot());
+    });
+    std::string error, warning;
+    std::unique_ptr<Record> record =
+        matches::LoadRecordForGame(LatestRecord(folder), kVersion, &error, &warning);
+    ASSERT_TRUE(record) << error;
+    const int64_t frames = record->frames;
+    ASSERT_GT(frames, 400);
+    matches::StartReplay(std::move(record));
+
+    std::vector<int64_t> seen;
+    auto note = [&] { host.Call([&] { seen.push_back(matches::Progress().frames); }); };
+    auto tap = [&](int vk) {
+        host.KeyDown(vk);
+        host.RunFrames(1);
+        host.KeyUp(vk);
+    };
+    host.RunFrames(10);
+    note();  // 10
+    tap(VK_SPACE);
+    host.RunFrames(20);
+    note();  // still 10: paused on the frame Space went down
+    tap(VK_SPACE);
+    host.RunFrames(1);
+    note();  // 12
+    host.KeyDown(VK_RIGHT);
+    host.RunFrames(5);
+    host.KeyUp(VK_RIGHT);
+    note();  // 52
+    host.RunFrames(static_cast<int>(frames));
+    note();  // the end
+    std::string ended;
+    host.Call([&] { ended = SnapshotText(TakeGameStateSnapshot()); });
+    tap(VK_ESCAPE);
+    host.RunFrames(100);
+    EXPECT_EQ(RunProgram(), 0);
+    EXPECT_EQ(seen, (std::vector<int64_t>{10, 10, 12, 52, frames}));
+    EXPECT_LT(host.frameCount, 10 + 1 + 20 + 1 + 1 + 5 + frames + 1 + 100);
+
+    GameStateSnapshot expected, replayed;
+    ASSERT_TRUE(SnapshotFromText(played, &expected)) << played.substr(0, 200);
+    ASSERT_TRUE(SnapshotFromText(ended, &replayed));
+    EXPECT_EQ(GameStateDifference(expected, replayed), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(LeftAt, MatchResumeTest,
                          ::testing::Values("MidWalk", "AfterMoveMenu", "OwnPanel", "EscapeMenu",
                                            "TurnBanner", "HelpFromEnemyTurn", "ChooseDestination",
