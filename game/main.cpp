@@ -60,7 +60,9 @@ void PrepareMatch(const app::Options& options) {
 // arguments), because the log object creates debug.txt as it is constructed: --help, a bad
 // option, a missing game folder or a bad record must end the program before anything is
 // written, and the game folder must be the working directory before the log is opened in it.
+// A copy of the program started to show a message box does only that.
 __attribute__((constructor(101))) void PrepareBeforeGlobals(int argc, char** argv, char**) {
+    platform::SdlPlatform::RunMessageBoxHelperIfAsked(argc, argv);
     PrepareMatch(app::PrepareLaunch(argc, argv).options);
 }
 
@@ -82,11 +84,13 @@ int ReplayWithoutWindow(const Record& record) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    platform::SdlPlatform::RunMessageBoxHelperIfAsked(argc, argv);
     const app::Launch& launch = app::PrepareLaunch(argc, argv);  // done before the globals
     MatchStart& start = TheMatchStart();
     if (launch.options.headless) return ReplayWithoutWindow(*start.record);
 
     platform::SdlPlatform sdl;
+    sdl.SetApplicationName("Valdren", "valdren");
     platform::SetHost(&sdl);
     if (!launch.options.replayFile.empty()) {
         matches::StartReplay(std::move(start.record));

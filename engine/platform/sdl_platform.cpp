@@ -9,196 +9,11 @@
 #include <vector>
 
 #include "platform/key_translation.h"
+#include "platform/sdl_display.h"
 
 namespace platform {
 
-namespace {
-
 using namespace win;
-
-constexpr uint32_t kRed565 = 0xF800, kGreen565 = 0x07E0, kBlue565 = 0x001F;
-
-// A 16-bit back buffer in ordinary memory, locked by handing out its pointer.
-class SdlBackBuffer : public Surface {
-public:
-    SdlBackBuffer(int width, int height, unsigned caps)
-        : width_(width), height_(height), caps_(caps),
-          pixels_(static_cast<size_t>(width) * height, 0) {}
-
-    HResult GetDesc(SurfaceDesc* desc) override {
-        desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc->caps = caps_;
-        desc->width = width_;
-        desc->height = height_;
-        desc->pitchBytes = width_ * 2;
-        desc->bitsPerPixel = 16;
-        desc->redMask = kRed565;
-        desc->greenMask = kGreen565;
-        desc->blueMask = kBlue565;
-        desc->memory = nullptr;
-        return DD_OK;
-    }
-    HResult Lock(SurfaceDesc* desc, unsigned) override {
-        GetDesc(desc);
-        desc->memory = pixels_.data();
-        return DD_OK;
-    }
-    HResult Unlock() override { return DD_OK; }
-    HResult GetAttachedSurface(unsigned, Surface**) override { return DDERR_GENERIC; }
-    HResult Flip(unsigned) override { return DDERR_GENERIC; }
-    HResult IsLost() override { return DD_OK; }
-    HResult Restore() override { return DD_OK; }
-    HResult BltFast(int, int, Surface*, unsigned) override { return DDERR_GENERIC; }
-    // A flipping chain's back buffer belongs to its primary.
-    void Release() override {
-        if (!(caps_ & DDSCAPS_BACKBUFFER)) delete this;
-    }
-
-    const uint16_t* pixels() const { return pixels_.data(); }
-    int width() const { return width_; }
-    int height() const { return height_; }
-
-private:
-    int width_, height_;
-    unsigned caps_;
-    std::vector<uint16_t> pixels_;
-};
-
-// The window's picture: presenting uploads a back buffer into a streaming texture and shows it.
-class SdlPrimary : public Surface {
-public:
-    SdlPrimary(SdlPlatform* host, SDL_Renderer* renderer, bool accelerated, bool* resetFlag)
-        : host_(host), renderer_(renderer), accelerated_(accelerated), reset_(resetFlag) {}
-    ~SdlPrimary() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
-    }
-
-    void Attach(int width, int height) {
-        back_ = std::make_unique<SdlBackBuffer>(
-            width, height, DDSCAPS_BACKBUFFER | DDSCAPS_FLIP | DDSCAPS_COMPLEX | DDSCAPS_SYSTEMMEMORY);
-    }
-
-    HResult GetDesc(SurfaceDesc* desc) override {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        desc->flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-        desc->caps = DDSCAPS_PRIMARYSURFACE |
-                     (accelerated_ ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY) |
-                     (back_ ? DDSCAPS_FLIP | DDSCAPS_COMPLEX : 0u);
-        desc->width = w;
-        desc->height = h;
-        desc->pitchBytes = w * 2;
-        desc->bitsPerPixel = 16;
-        desc->redMask = kRed565;
-        desc->greenMask = kGreen565;
-        desc->blueMask = kBlue565;
-        desc->memory = nullptr;
-        return DD_OK;
-    }
-    HResult Lock(SurfaceDesc*, unsigned) override { return DDERR_GENERIC; }
-    HResult Unlock() override { return DD_OK; }
-    HResult GetAttachedSurface(unsigned caps, Surface** out) override {
-        if (!back_ || !(caps & DDSCAPS_BACKBUFFER)) return DDERR_GENERIC;
-        *out = back_.get();
-        return DD_OK;
-    }
-    HResult Flip(unsigned) override {
-        if (!back_) return DDERR_GENERIC;
-        return Present(*back_);
-    }
-    HResult IsLost() override { return *reset_ ? DDERR_SURFACELOST : DD_OK; }
-    HResult Restore() override {
-        if (texture_) SDL_DestroyTexture(texture_);
-        texture_ = nullptr;
-        *reset_ = false;
-        return DD_OK;
-    }
-    HResult BltFast(int, int, Surface* source, unsigned) override {
-        if (*reset_) return DDERR_SURFACELOST;
-        return Present(*static_cast<SdlBackBuffer*>(source));
-    }
-    void Release() override { delete this; }
-
-private:
-    HResult Present(const SdlBackBuffer& source) {
-        if (!texture_) {
-            texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
-                                         SDL_TEXTUREACCESS_STREAMING, source.width(),
-                                         source.height());
-            if (!texture_) return DDERR_GENERIC;
-            SDL_RenderSetLogicalSize(renderer_, source.width(), source.height());
-        }
-        if (SDL_UpdateTexture(texture_, nullptr, source.pixels(), source.width() * 2) != 0) {
-            return DDERR_GENERIC;
-        }
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
-        host_->PaceFrame();
-        return DD_OK;
-    }
-
-    SdlPlatform* host_;
-    SDL_Renderer* renderer_;
-    bool accelerated_;
-    bool* reset_;
-    SDL_Texture* texture_ = nullptr;
-    std::unique_ptr<SdlBackBuffer> back_;
-};
-
-class SdlDisplay : public Display {
-public:
-    explicit SdlDisplay(SdlPlatform* host) : host_(host) {}
-
-    HResult SetCooperativeLevel(WindowHandle window, unsigned flags) override {
-        window_ = host_->Window(window);
-        fullscreen_ = flags & DDSCL_FULLSCREEN;
-        return window_ ? DD_OK : DDERR_INVALIDPARAMS;
-    }
-    HResult SetDisplayMode(int width, int height, int) override {
-        if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
-        modeWidth_ = width;
-        modeHeight_ = height;
-        // The desktop keeps its own mode; the picture is scaled to fill it.
-        return SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) == 0 ? DD_OK
-                                                                                   : DDERR_GENERIC;
-    }
-    HResult CreateSurface(const SurfaceDesc& request, Surface** out) override {
-        if (request.caps & DDSCAPS_PRIMARYSURFACE) return CreatePrimary(request, out);
-        if (request.width <= 0 || request.height <= 0) return DDERR_INVALIDPARAMS;
-        *out = new SdlBackBuffer(request.width, request.height,
-                                 DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
-        return DD_OK;
-    }
-    void Release() override { delete this; }
-
-    bool renderReset = false;
-
-private:
-    // A primary in video memory is an accelerated renderer; without, a software one.
-    HResult CreatePrimary(const SurfaceDesc& request, Surface** out) {
-        if (!window_) return DDERR_NOCOOPERATIVELEVELSET;
-        const bool video = request.caps & DDSCAPS_VIDEOMEMORY;
-        SDL_Renderer* renderer =
-            SDL_CreateRenderer(window_, -1, video ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
-        if (!renderer) return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
-        SDL_RendererInfo info;
-        SDL_GetRendererInfo(renderer, &info);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        auto* primary = new SdlPrimary(host_, renderer, info.flags & SDL_RENDERER_ACCELERATED,
-                                       &host_renderReset());
-        if (request.caps & DDSCAPS_FLIP) primary->Attach(modeWidth_, modeHeight_);
-        *out = primary;
-        return DD_OK;
-    }
-    bool& host_renderReset() { return renderReset; }
-
-    SdlPlatform* host_;
-    SDL_Window* window_ = nullptr;
-    bool fullscreen_ = false;
-    int modeWidth_ = 0, modeHeight_ = 0;
-};
 
 // The sound device is opened and left paused: the game plays nothing, but a machine without a
 // working audio device is reported as the engine always did.
@@ -226,8 +41,7 @@ private:
     SDL_AudioDeviceID device_ = 0;
 };
 
-SdlDisplay* g_display = nullptr;  // the one display, for device-reset notices
-std::unique_ptr<SdlSound> g_sound;
+namespace {
 
 // Appends the code points of a UTF-8 text to out.
 void DecodeUtf8(const char* text, std::vector<uint32_t>* out) {
@@ -252,9 +66,32 @@ SdlPlatform::SdlPlatform()
 
 SdlPlatform::~SdlPlatform() {
     input_.StopPads();
-    g_sound.reset();
+    sound_.reset();
+    // Surfaces the engine has not released keep their objects but lose what hangs on SDL.
+    for (SdlPrimary* primary : primaries_) {
+        primary->ReleaseRenderer();
+        primary->Orphan();
+    }
+    primaries_.clear();
+    display_.reset();
     for (auto& [handle, window] : windows_) SDL_DestroyWindow(window);
     SDL_Quit();
+}
+
+void SdlPlatform::SetApplicationName(const char* title, const char* windowClass) {
+    title_ = title ? title : "";
+    // Read by SDL's X11 driver when video starts; a user's own setting wins.
+    if (windowClass) setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+}
+
+void SdlPlatform::AdoptPrimary(SdlPrimary* primary) { primaries_.push_back(primary); }
+
+void SdlPlatform::ForgetPrimary(SdlPrimary* primary) {
+    std::erase(primaries_, primary);
+}
+
+void SdlPlatform::ReleaseDisplay(SdlDisplay* display) {
+    if (display_.get() == display) display_.reset();
 }
 
 bool SdlPlatform::RegisterClass(const WindowClass& windowClass) {
@@ -319,6 +156,7 @@ bool SdlPlatform::ClientToScreen(WindowHandle handle, int* x, int* y) {
 
 void SdlPlatform::ShowWindow(WindowHandle handle, int) {
     if (SDL_Window* window = Window(handle)) {
+        if (!mainWindow_ && !title_.empty()) SDL_SetWindowTitle(window, title_.c_str());
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
         if (!mainWindow_) {
@@ -343,6 +181,9 @@ bool SdlPlatform::DestroyWindow(WindowHandle handle) {
     SDL_Window* window = Window(handle);
     if (!window) return false;
     windows_.erase(handle);
+    for (SdlPrimary* primary : primaries_) {
+        if (primary->window() == window) primary->ReleaseRenderer();
+    }
     SDL_DestroyWindow(window);
     if (class_.procedure) class_.procedure(handle, WM_DESTROY, 0, 0);
     return true;
@@ -401,7 +242,7 @@ void SdlPlatform::Translate(const SDL_Event& event) {
         }
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
-            if (g_display) g_display->renderReset = true;
+            rendererReset_ = true;
             break;
         default: break;
     }
@@ -466,25 +307,19 @@ void SdlPlatform::PostQuitMessage(int exitCode) {
     queue_.push_back({0, WM_QUIT, static_cast<uintptr_t>(exitCode), 0});
 }
 
-int SdlPlatform::MessageBox(WindowHandle owner, const char* text, const char* caption, unsigned) {
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, Window(owner)) != 0) {
-        // No display to show it on: the terminal is the only place left for the message.
-        std::fprintf(stderr, "%s: %s\n", caption, text);
-    }
-    return 1;
-}
-
 bool SdlPlatform::CreateDisplay(Display** out) {
     if (!videoReady_) return false;
-    g_display = new SdlDisplay(this);
-    *out = g_display;
+    // One display for the process: a second request would orphan the first one's surfaces.
+    if (display_) return false;
+    display_ = std::make_unique<SdlDisplay>(this);
+    *out = display_.get();
     return true;
 }
 
 bool SdlPlatform::CreateSoundDevice(SoundDevice** out) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    g_sound = std::make_unique<SdlSound>();
-    *out = g_sound.get();
+    if (!sound_) sound_ = std::make_unique<SdlSound>();
+    *out = sound_.get();
     return true;
 }
 
@@ -502,51 +337,65 @@ void SdlPlatform::PaceFrame() {
     nextTick_ += period;
 }
 
+namespace {
+struct KeyRange {
+    int32_t first, last;  // SDL key codes, inclusive
+    int virtualKey;       // of the first; the rest follow in order
+};
+constexpr KeyRange kKeyRanges[] = {
+    {SDLK_a, SDLK_z, 'A'},
+    {SDLK_0, SDLK_9, '0'},
+    {SDLK_F1, SDLK_F12, VK_F1},
+    {SDLK_KP_1, SDLK_KP_9, VK_NUMPAD0 + 1},
+    {SDLK_RETURN, SDLK_RETURN, VK_RETURN},
+    {SDLK_KP_ENTER, SDLK_KP_ENTER, VK_RETURN},
+    {SDLK_ESCAPE, SDLK_ESCAPE, VK_ESCAPE},
+    {SDLK_BACKSPACE, SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, SDLK_TAB, VK_TAB},
+    {SDLK_SPACE, SDLK_SPACE, VK_SPACE},
+    {SDLK_LEFT, SDLK_LEFT, VK_LEFT},
+    {SDLK_UP, SDLK_UP, VK_UP},
+    {SDLK_RIGHT, SDLK_RIGHT, VK_RIGHT},
+    {SDLK_DOWN, SDLK_DOWN, VK_DOWN},
+    {SDLK_LSHIFT, SDLK_LSHIFT, VK_SHIFT},
+    {SDLK_RSHIFT, SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, SDLK_LCTRL, VK_CONTROL},
+    {SDLK_RCTRL, SDLK_RCTRL, VK_CONTROL},
+    {SDLK_LALT, SDLK_LALT, VK_MENU},
+    {SDLK_RALT, SDLK_RALT, VK_MENU},
+    {SDLK_PAUSE, SDLK_PAUSE, VK_PAUSE},
+    {SDLK_CAPSLOCK, SDLK_CAPSLOCK, VK_CAPITAL},
+    {SDLK_PAGEUP, SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, SDLK_PAGEDOWN, VK_NEXT},
+    {SDLK_END, SDLK_END, VK_END},
+    {SDLK_HOME, SDLK_HOME, VK_HOME},
+    {SDLK_INSERT, SDLK_INSERT, VK_INSERT},
+    {SDLK_DELETE, SDLK_DELETE, VK_DELETE},
+    {SDLK_KP_0, SDLK_KP_0, VK_NUMPAD0},
+    {SDLK_KP_MULTIPLY, SDLK_KP_MULTIPLY, VK_MULTIPLY},
+    {SDLK_KP_PLUS, SDLK_KP_PLUS, VK_ADD},
+    {SDLK_KP_MINUS, SDLK_KP_MINUS, VK_SUBTRACT},
+    {SDLK_KP_PERIOD, SDLK_KP_PERIOD, VK_DECIMAL},
+    {SDLK_KP_DIVIDE, SDLK_KP_DIVIDE, VK_DIVIDE},
+    {SDLK_SEMICOLON, SDLK_SEMICOLON, VK_OEM_1},
+    {SDLK_EQUALS, SDLK_EQUALS, VK_OEM_PLUS},
+    {SDLK_COMMA, SDLK_COMMA, VK_OEM_COMMA},
+    {SDLK_MINUS, SDLK_MINUS, VK_OEM_MINUS},
+    {SDLK_PERIOD, SDLK_PERIOD, VK_OEM_PERIOD},
+    {SDLK_SLASH, SDLK_SLASH, VK_OEM_2},
+    {SDLK_BACKQUOTE, SDLK_BACKQUOTE, VK_OEM_3},
+    {SDLK_LEFTBRACKET, SDLK_LEFTBRACKET, VK_OEM_4},
+    {SDLK_BACKSLASH, SDLK_BACKSLASH, VK_OEM_5},
+    {SDLK_RIGHTBRACKET, SDLK_RIGHTBRACKET, VK_OEM_6},
+    {SDLK_QUOTE, SDLK_QUOTE, VK_OEM_7},
+};
+}  // namespace
+
 int SdlPlatform::VirtualKey(int32_t key) {
-    if (key >= SDLK_a && key <= SDLK_z) return 'A' + (key - SDLK_a);
-    if (key >= SDLK_0 && key <= SDLK_9) return '0' + (key - SDLK_0);
-    if (key >= SDLK_F1 && key <= SDLK_F12) return VK_F1 + (key - SDLK_F1);
-    if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return VK_NUMPAD0 + 1 + (key - SDLK_KP_1);
-    switch (key) {
-        case SDLK_RETURN: case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_SPACE: return VK_SPACE;
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
-        case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
-        case SDLK_LALT: case SDLK_RALT: return VK_MENU;
-        case SDLK_PAUSE: return VK_PAUSE;
-        case SDLK_CAPSLOCK: return VK_CAPITAL;
-        case SDLK_PAGEUP: return VK_PRIOR;
-        case SDLK_PAGEDOWN: return VK_NEXT;
-        case SDLK_END: return VK_END;
-        case SDLK_HOME: return VK_HOME;
-        case SDLK_INSERT: return VK_INSERT;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_KP_0: return VK_NUMPAD0;
-        case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-        case SDLK_KP_PLUS: return VK_ADD;
-        case SDLK_KP_MINUS: return VK_SUBTRACT;
-        case SDLK_KP_PERIOD: return VK_DECIMAL;
-        case SDLK_KP_DIVIDE: return VK_DIVIDE;
-        case SDLK_SEMICOLON: return VK_OEM_1;
-        case SDLK_EQUALS: return VK_OEM_PLUS;
-        case SDLK_COMMA: return VK_OEM_COMMA;
-        case SDLK_MINUS: return VK_OEM_MINUS;
-        case SDLK_PERIOD: return VK_OEM_PERIOD;
-        case SDLK_SLASH: return VK_OEM_2;
-        case SDLK_BACKQUOTE: return VK_OEM_3;
-        case SDLK_LEFTBRACKET: return VK_OEM_4;
-        case SDLK_BACKSLASH: return VK_OEM_5;
-        case SDLK_RIGHTBRACKET: return VK_OEM_6;
-        case SDLK_QUOTE: return VK_OEM_7;
-        default: return 0;
+    for (const KeyRange& range : kKeyRanges) {
+        if (key >= range.first && key <= range.last) return range.virtualKey + (key - range.first);
     }
+    return 0;
 }
 
 }  // namespace platform

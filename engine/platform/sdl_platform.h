@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/sdl_input.h"
@@ -14,6 +17,10 @@ struct SDL_Window;
 union SDL_Event;
 
 namespace platform {
+
+class SdlDisplay;
+class SdlPrimary;
+class SdlSound;
 
 class SdlPlatform : public Platform {
 public:
@@ -43,6 +50,18 @@ public:
     bool CreateSoundDevice(SoundDevice** out) override;
     void SkipPresentation() override;
 
+    // Call first in the program, before any global object is made: when the program was started
+    // as the message-box helper of another copy of itself, shows the box and ends the process;
+    // otherwise lets boxes be shown from such a helper (see MessageBox).
+    static void RunMessageBoxHelperIfAsked(int argc, char** argv);
+    // The program started for each box (its helper mode must be handled as above); null shows
+    // boxes in place, blocking.
+    static void UseMessageBoxHelper(const char* program);
+
+    // The title and X window class of the window the program shows; its own request names
+    // neither. Call before the first window is made.
+    void SetApplicationName(const char* title, const char* windowClass);
+
     SDL_Window* Window(WindowHandle handle) const;
     // Waits until the next 1/60 s tick since the previous frame.
     void PaceFrame();
@@ -54,7 +73,17 @@ public:
     // The mouse and gamepads.
     SdlInput& Input() { return input_; }
 
+    // The display's objects report here: a primary's renderer hangs on its window and is
+    // released before SDL frees the window, whatever order the engine releases things in.
+    void AdoptPrimary(SdlPrimary* primary);
+    void ForgetPrimary(SdlPrimary* primary);
+    void ReleaseDisplay(SdlDisplay* display);
+    // SDL has reset the renderer: every primary reads as lost until it is restored.
+    bool RendererReset() const { return rendererReset_; }
+    void AcknowledgeRendererReset() { rendererReset_ = false; }
+
 private:
+    bool CloseRequestedDuringBox();
     void Queue(WindowHandle window, unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
 
     WindowClass class_;
@@ -66,6 +95,12 @@ private:
     bool keyDelivered_ = false;
     uint64_t nextTick_ = 0;
     SdlInput input_;
+    std::string title_;
+    std::unique_ptr<SdlDisplay> display_;
+    std::unique_ptr<SdlSound> sound_;
+    std::vector<SdlPrimary*> primaries_;
+    bool rendererReset_ = false;
+    bool closing_ = false;  // a close request came while a box was up
 };
 
 }  // namespace platform

@@ -6,6 +6,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/engine_fixture.h"
 #include "platform/sdl_platform.h"
@@ -192,13 +195,89 @@ TEST_F(SdlBackendTest, FocusAndMoveEventsBecomeTheirMessages) {
     EXPECT_EQ(messages[2].param2, (40 << 16) | 100);
 }
 
+TEST_F(SdlBackendTest, RendererResetLosesThePrimaryUntilViewUpdateRestoresIt) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Drain();
+    SDL_Event reset{};
+    reset.type = SDL_RENDER_TARGETS_RESET;
+    sdl->Translate(reset);
+    EXPECT_EQ(Tavrik.primary->IsLost(), DDERR_SURFACELOST);
+    EXPECT_EQ(Tavrik.primary->BltFast(0, 0, Tavrik.back, 0), DDERR_SURFACELOST);
+    testing::internal::CaptureStderr();  // the lost-surface box has no display here
+    EXPECT_TRUE(Tavrik.ViewUpdate());
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Tavrik.primary->IsLost(), DD_OK);
+    EXPECT_EQ(Tavrik.primary->BltFast(0, 0, Tavrik.back, 0), DD_OK);
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+// Destroying the window first and releasing its surfaces later is a legal order: the picture
+// refuses to present instead of reaching into the freed window.
+TEST_F(SdlBackendTest, SurfacesOutliveTheirWindowSafely) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    ASSERT_TRUE(sdl->DestroyWindow(Tavrik.window));
+    EXPECT_EQ(sdl->Window(Tavrik.window), nullptr);
+    EXPECT_NE(Tavrik.primary->BltFast(0, 0, Tavrik.back, 0), DD_OK);
+    platform::SurfaceDesc desc{};
+    EXPECT_EQ(Tavrik.primary->GetDesc(&desc), DD_OK);
+    EXPECT_EQ(desc.width, 0);
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+class SdlMessageBoxTest : public SdlBackendTest {
+protected:
+    void SetUp() override {
+        SdlBackendTest::SetUp();
+        // No display: a box cannot be shown, whatever machine runs the tests.
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "VALDREN_TEST_BOX_STAYS"}) {
+            if (const char* value = getenv(name)) saved.emplace_back(name, value);
+            unsetenv(name);
+        }
+        platform::SdlPlatform::UseMessageBoxHelper(MESSAGE_BOX_HELPER);
+    }
+    void TearDown() override {
+        platform::SdlPlatform::UseMessageBoxHelper(nullptr);
+        unsetenv("VALDREN_TEST_BOX_STAYS");
+        for (const auto& [name, value] : saved) setenv(name.c_str(), value.c_str(), 1);
+        SdlBackendTest::TearDown();
+    }
+    std::vector<std::pair<std::string, std::string>> saved;
+};
+
+TEST_F(SdlMessageBoxTest, ABoxThatCannotBeShownReturnsWithTheMessageOnStandardError) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sdl->MessageBox(0, "Something is wrong.", "Tavrik Error", 0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tavrik Error: Something is wrong.\n");
+}
+
+TEST_F(SdlMessageBoxTest, ACloseRequestTakesTheBoxAwayAndClosesTheWindow) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Drain();
+    setenv("VALDREN_TEST_BOX_STAYS", "1", 1);  // the helper waits for an answer forever
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;  // what SIGTERM and SIGINT become
+    SDL_PushEvent(&quit);
+    EXPECT_EQ(sdl->MessageBox(Tavrik.window, "Waiting.", "Tavrik Error", 0), 1);
+    const auto messages = Drain();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, WM_CLOSE);
+    EXPECT_EQ(messages[0].window, Tavrik.window);
+    // The program is ending: a later box is not waited for.
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sdl->MessageBox(0, "Later.", "Tavrik Error", 0), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Tavrik Error: Later.\n");
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
 TEST(SdlKeys, VirtualKeyCodes) {
     const std::pair<int32_t, int> cases[] = {
         {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN}, {SDLK_ESCAPE, VK_ESCAPE},
         {SDLK_LEFT, 0x25},        {SDLK_UP, 0x26},            {SDLK_RIGHT, 0x27},
         {SDLK_DOWN, 0x28},        {SDLK_a, 'A'},              {SDLK_z, 'Z'},
         {SDLK_0, '0'},            {SDLK_F10, VK_F10},         {SDLK_PERIOD, 0xBE},
-        {SDLK_SPACE, VK_SPACE},   {SDLK_UNKNOWN, 0},
+        {SDLK_SPACE, VK_SPACE},   {SDLK_UNKNOWN, 0},          {SDLK_F12, 0x7B},
+        {SDLK_KP_0, 0x60},        {SDLK_KP_5, 0x65},          {SDLK_KP_9, 0x69},
+        {SDLK_RCTRL, VK_CONTROL}, {SDLK_QUOTE, 0xDE},         {SDLK_KP_DIVIDE, 0x6F},
     };
     for (const auto& [sdlKey, vk] : cases) {
         EXPECT_EQ(platform::SdlPlatform::VirtualKey(sdlKey), vk) << sdlKey;
