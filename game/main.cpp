@@ -48,6 +48,9 @@ void PrepareMatch(const app::Options& options) {
         if (!options.continueMatch) return;
         start.path = LatestRecord(start.matchesFolder);
         if (start.path.empty()) Refuse("no match to continue: no record in " + start.matchesFolder);
+        if (RecordInUse(start.path)) {
+            Refuse(start.path + ": the match is being played in another window");
+        }
     } else {
         start.path = options.replayFile;
     }

@@ -1,6 +1,9 @@
 #include "match_files.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +52,16 @@ std::vector<std::string> ListRecords(const std::string& folder) {
 std::string LatestRecord(const std::string& folder) {
     const std::vector<std::string> records = ListRecords(folder);
     return records.empty() ? std::string() : records.back();
+}
+
+bool LockRecord(int fd) { return flock(fd, LOCK_EX | LOCK_NB) == 0; }
+
+bool RecordInUse(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool taken = !LockRecord(fd);
+    close(fd);
+    return taken;
 }
 
 void PruneRecords(const std::string& folder, int keep) {

@@ -19,5 +19,11 @@ std::vector<std::string> ListRecords(const std::string& folder);
 // The most recently written record; empty when there is none.
 std::string LatestRecord(const std::string& folder);
 
+// A record being written holds a lock on its file, so that a second game does not go on with
+// the same match at the same time. True when another process holds it now.
+bool RecordInUse(const std::string& path);
+// Takes that lock for the process writing the record (open descriptor fd); false when taken.
+bool LockRecord(int fd);
+
 // Removes the oldest records beyond keep. Failures are reported on standard error and skipped.
 void PruneRecords(const std::string& folder, int keep);

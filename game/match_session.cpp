@@ -46,6 +46,11 @@ class Recorder {
   public:
     ~Recorder() { Finish(); }
 
+    void Abandon() {
+        if (fd_ >= 0) close(fd_);
+        *this = Recorder();
+    }
+
     void Start(const std::string& folder, const std::string& gameVersion) {
         folder_ = folder;
         gameVersion_ = gameVersion;
@@ -58,6 +63,10 @@ class Recorder {
     void Resume(const std::string& path, const Record& record, const FrameInput& last) {
         path_ = path;
         fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ >= 0 && !LockRecord(fd_)) {
+            Fail("the match is being played in another window");
+            return;
+        }
         if (fd_ < 0 || ftruncate(fd_, static_cast<off_t>(record.validBytes)) != 0 ||
             lseek(fd_, 0, SEEK_END) < 0) {
             Fail(std::strerror(errno));
@@ -122,6 +131,7 @@ class Recorder {
             Fail(std::strerror(errno));
             return false;
         }
+        LockRecord(fd_);
         pending_.insert(0, RecordEncoder::EncodeHeader(NewRecordHeader(gameVersion_, startTime_)));
         PruneRecords(folder_, RECORDS_KEPT);
         return true;
@@ -325,5 +335,18 @@ std::string ReplayWithoutWindow(const Record& record) {
 void FinishRecording() { g_recorder.Finish(); }
 
 const MatchProgress& Progress() { return g_progress; }
+
+void ResetMatchSession() {
+    if (CurrentFrameHook() == RecordingHook || CurrentFrameHook() == ContinueHook ||
+        CurrentFrameHook() == ReplayHook) {
+        SetFrameHook(nullptr);
+    }
+    g_recorder.Abandon();
+    g_continuing = Continuing{};
+    g_replaying.record.reset();
+    g_replaying.player.reset();
+    g_replaying = Replaying{};
+    g_progress = MatchProgress{};
+}
 
 }  // namespace matches

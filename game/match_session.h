@@ -60,4 +60,8 @@ void FinishRecording();
 // The match's progress so far (for tests and summaries).
 const MatchProgress& Progress();
 
+// Back to the start of a program: no record written, resumed or replayed, no frame played. A
+// record being written is closed without writing what is pending (for tests that start over).
+void ResetMatchSession();
+
 }  // namespace matches

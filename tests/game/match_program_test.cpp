@@ -155,4 +155,20 @@ TEST_F(MatchProgramTest, ADamagedLastEntryIsReportedAndTheRestReplayed) {
     EXPECT_EQ(run.out.rfind("state 21, turn 2, frame ", 0), 0u) << run.out;
 }
 
+// A match being played (its record locked by the game writing it) is not continued by a second
+// game at the same time.
+TEST_F(MatchProgramTest, AMatchBeingPlayedIsNotContinuedTwice) {
+    const std::string matches = TestDirectory() + "/home/.local/state/valdren/matches";
+    fs::create_directories(matches);
+    const std::string path = matches + "/match-1.vrec";
+    fs::copy_file(RecordShortMatch(), path);
+    const int fd = open(path.c_str(), O_WRONLY);
+    ASSERT_TRUE(LockRecord(fd));
+    const ProgramRun run = Run({"--continue"});
+    close(fd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "valdren: " + path + ": the match is being played in another window\n");
+    EXPECT_FALSE(Logged());
+}
+
 }  // namespace
