@@ -2,28 +2,54 @@
 // plus a contact sheet (and, given the data folder, previews of both scenarios) for review.
 //
 //   assetgen <images dir> <contact sheet.png> [<data dir> <preview dir>]
+//   assetgen --icons <dir>     (valdren-48.png, valdren-128.png, valdren-256.png)
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "art.h"
 #include "contact_sheet.h"
+#include "icons.h"
 #include "map_preview.h"
 #include "png_writer.h"
 #include "tiff_writer.h"
 
-int main(int argc, char** argv) {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: assetgen <images dir> <contact sheet.png> [<data dir> <preview dir>]\n");
-        return 2;
-    }
-    const std::filesystem::path images = argv[1];
+namespace {
+
+PictureList AllPictures() {
     PictureList pictures;
     AddTerrainPictures(pictures);
     AddInterfacePictures(pictures);
     AddFontPictures(pictures);
     AddEffectPictures(pictures);
     AddCharacterPictures(pictures);
+    return pictures;
+}
 
+int WriteIcons(const std::filesystem::path& dir) {
+    const PictureList pictures = AllPictures();
+    std::filesystem::create_directories(dir);
+    for (int size : kIconSizes) {
+        const std::filesystem::path file = dir / ("valdren-" + std::to_string(size) + ".png");
+        if (!WritePng(file.string(), DrawIcon(pictures, size))) {
+            std::fprintf(stderr, "assetgen: cannot write %s\n", file.string().c_str());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--icons") return WriteIcons(argv[2]);
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: assetgen <images dir> <contact sheet.png> [<data dir> <preview dir>]\n"
+                             "       assetgen --icons <dir>\n");
+        return 2;
+    }
+    const std::filesystem::path images = argv[1];
+    const PictureList pictures = AllPictures();
     for (const Picture& p : pictures) {
         const std::filesystem::path file = images / p.path;
         std::filesystem::create_directories(file.parent_path());
