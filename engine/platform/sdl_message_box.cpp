@@ -22,7 +22,13 @@ namespace platform {
 namespace {
 
 constexpr const char* kHelperMarker = "--tavrik-message-box";
-std::string g_helperProgram;  // empty: boxes are shown in place
+// Empty: boxes are shown in place. Set from a constructor that runs before this file's globals
+// are constructed, so made on first use: a plain global would be constructed empty afterwards,
+// losing the setting and leaking the text set.
+std::string& HelperProgram() {
+    static std::string* program = new std::string;
+    return *program;
+}
 
 void ShowOrPrint(const char* caption, const char* text) {
     if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) != 0) {
@@ -35,7 +41,7 @@ extern "C" void KillHelperGroup(int) { kill(0, SIGKILL); }
 
 // Starts the helper in a process group of its own; -1 when it cannot be started.
 pid_t SpawnHelper(const char* caption, const char* text) {
-    const char* argv[] = {g_helperProgram.c_str(), kHelperMarker, caption, text, nullptr};
+    const char* argv[] = {HelperProgram().c_str(), kHelperMarker, caption, text, nullptr};
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid > 0) setpgid(pid, pid);  // both sides, so the group exists whichever runs first
@@ -67,11 +73,11 @@ void SdlPlatform::RunMessageBoxHelperIfAsked(int argc, char** argv) {
         ShowOrPrint(argv[2], argv[3]);
         _exit(0);
     }
-    g_helperProgram = "/proc/self/exe";
+    HelperProgram() = "/proc/self/exe";
 }
 
 void SdlPlatform::UseMessageBoxHelper(const char* program) {
-    g_helperProgram = program ? program : "";
+    HelperProgram() = program ? program : "";
 }
 
 int SdlPlatform::MessageBox(WindowHandle, const char* text, const char* caption, unsigned) {
@@ -80,7 +86,7 @@ int SdlPlatform::MessageBox(WindowHandle, const char* text, const char* caption,
         std::fprintf(stderr, "%s: %s\n", caption, text);
         return 1;
     }
-    const pid_t helper = g_helperProgram.empty() ? -1 : SpawnHelper(caption, text);
+    const pid_t helper = HelperProgram().empty() ? -1 : SpawnHelper(caption, text);
     if (helper < 0) {
         ShowOrPrint(caption, text);
         return 1;
