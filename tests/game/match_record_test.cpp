@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "match_files.h"
 #include "match_record.h"
 
 namespace {
@@ -287,6 +288,35 @@ TEST(MatchRecordTest, AHugeFileOrAnythingButAFileIsNotRead) {
     EXPECT_EQ(error, "not a regular file");
     EXPECT_FALSE(ReadRecordFile("missing.vrec", &bytes, &error));
     EXPECT_EQ(error, "No such file or directory");
+}
+
+}  // namespace
+
+namespace {
+
+// The folder of records keeps the newest RECORDS_KEPT by the time they were written, and the
+// latest is the one --continue takes, whatever their names say.
+TEST(MatchFilesTest, TheNewestFiftyAreKeptAndTheLatestIsFound) {
+    const std::string folder = "records";
+    mkdir(folder.c_str(), 0700);
+    const int made = RECORDS_KEPT + 3;
+    for (int i = 0; i < made; ++i) {
+        // Names in the opposite order of their times, so that only the times can sort them.
+        const std::string path = folder + "/match-" + std::to_string(made - i) + RECORD_EXTENSION;
+        std::ofstream(path) << i;
+        const timespec times[2] = {{1700000000 + i, 0}, {1700000000 + i, 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    std::ofstream(folder + "/notes.txt") << "not a record";
+    EXPECT_EQ(LatestRecord(folder), folder + "/match-1.vrec");
+    PruneRecords(folder, RECORDS_KEPT);
+    const std::vector<std::string> kept = ListRecords(folder);
+    ASSERT_EQ(kept.size(), static_cast<size_t>(RECORDS_KEPT));
+    EXPECT_EQ(kept.front(), folder + "/match-" + std::to_string(made - 3) + RECORD_EXTENSION);
+    EXPECT_EQ(kept.back(), folder + "/match-1.vrec");
+    std::ifstream notes(folder + "/notes.txt");
+    EXPECT_TRUE(notes.good());
+    EXPECT_EQ(LatestRecord("no-such-folder"), "");
 }
 
 }  // namespace

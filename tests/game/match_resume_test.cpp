@@ -255,6 +255,40 @@ TEST_F(MatchResumeTest, AReplayInTheWindowPausesRunsFastAndLeaves) {
     EXPECT_EQ(GameStateDifference(expected, replayed), "");
 }
 
+// A record whose last entry was cut by a crash resumes without it, and the resumed match goes
+// on from there in the same file, which reads whole again.
+TEST_F(MatchResumeTest, AResumedRecordLosesItsCutEntryAndReadsWholeAfter) {
+    const std::string folder = TestDirectory() + "/matches";
+    std::filesystem::create_directory(folder);
+    InChild("left", [&] {
+        std::vector<std::string> problems;
+        Schedule(0, LeaveIndex("MidWalk"), &problems);
+        matches::StartRecording(folder, kVersion);
+        RunProgram();
+        matches::FinishRecording();
+        return Problems(problems);
+    });
+    const std::string path = LatestRecord(folder);
+    const size_t whole = ReadText(path).size();
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x09\x05\x01", 3);
+    std::string error, warning;
+    std::unique_ptr<Record> record = matches::LoadRecordForGame(path, kVersion, &error, &warning);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(warning, "the last entry of the record (at byte " + std::to_string(whole) +
+                           ") is cut short and was left out");
+    const int64_t frames = record->frames;
+    matches::StartContinue(path, std::move(record));
+    host.RunFrames(3);
+    host.Press(VK_RETURN, 2, 2);
+    RunProgram();
+    matches::FinishRecording();
+    record = matches::LoadRecordForGame(path, kVersion, &error, &warning);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(warning, "");
+    EXPECT_EQ(record->frames, frames + 7);
+    EXPECT_EQ(matches::Progress().frames, frames + 7);
+}
+
 INSTANTIATE_TEST_SUITE_P(LeftAt, MatchResumeTest,
                          ::testing::Values("MidWalk", "AfterMoveMenu", "OwnPanel", "EscapeMenu",
                                            "TurnBanner", "HelpFromEnemyTurn", "ChooseDestination",
