@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "file_notes.h"
+#include "fuzz_check.h"
 #include "platform/headless_platform.h"
 #include "tiff_loader.h"
 #include "windx.h"
@@ -27,15 +28,6 @@ inline platform::HeadlessPlatform* g_host = nullptr;
 inline std::string g_workDir;
 // The lines the loaders would have written on standard error for the current input.
 inline std::vector<std::string> g_notes;
-
-// Stops the run loudly: libFuzzer saves the input that got here.
-#define FUZZ_CHECK(condition)                                                                  \
-    do {                                                                                       \
-        if (!(condition)) {                                                                    \
-            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            std::abort();                                                                      \
-        }                                                                                      \
-    } while (0)
 
 // Moves into a fresh directory holding the given folder, starts the engine windowed at the
 // game's size and silences the loaders' standard output.
