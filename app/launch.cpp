@@ -68,10 +68,12 @@ const Launch& PrepareLaunch(int argc, char** argv) {
         std::exit(0);
     }
 
-    // A record named on the command line is where the user's shell put it, before the game
+    // Files named on the command line are where the user's shell put them, before the game
     // folder becomes the working directory.
-    std::string& replay = launch->options.replayFile;
-    if (!replay.empty() && replay[0] != '/') replay = WorkingDirectory() + "/" + replay;
+    for (std::string* path : {&launch->options.replayFile, &launch->options.scriptFile,
+                              &launch->options.frameLog}) {
+        if (!path->empty() && (*path)[0] != '/') *path = WorkingDirectory() + "/" + *path;
+    }
 
     const FolderSearch search{launch->options.dataFolder, WorkingDirectory(), ExecutablePath()};
     if (!FindGameFolder(search, &launch->folder, &error)) Refuse(1, error);

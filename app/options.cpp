@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -32,6 +33,42 @@ bool NotEmpty(const char* value, std::string* why) {
     return false;
 }
 
+// A port number, 1 to 65535, in decimal digits only.
+bool ParsePort(const std::string& text, uint16_t* port, std::string* why) {
+    unsigned long value = 0;
+    bool digits = !text.empty() && text.size() <= 5;
+    for (char c : text) digits = digits && c >= '0' && c <= '9';
+    if (digits) value = std::stoul(text);
+    if (!digits || value < 1 || value > 65535) {
+        *why = "the port must be a number from 1 to 65535";
+        return false;
+    }
+    *port = static_cast<uint16_t>(value);
+    return true;
+}
+
+// HOST or HOST:PORT. The network library speaks IPv4 only, so an IPv6 address is named as
+// such instead of failing later as an unknown host.
+bool ParseJoin(Options& o, const char* value, std::string* why) {
+    if (!NotEmpty(value, why)) return false;
+    std::string text = value;
+    if (text[0] == '[' || std::count(text.begin(), text.end(), ':') > 1) {
+        *why = "IPv6 addresses cannot be used: the network library (ENet 1.3) speaks IPv4 only";
+        return false;
+    }
+    const size_t colon = text.find(':');
+    if (colon != std::string::npos) {
+        if (!ParsePort(text.substr(colon + 1), &o.port, why)) return false;
+        text.resize(colon);
+    }
+    if (text.empty()) {
+        *why = "no host before the port";
+        return false;
+    }
+    o.joinHost = text;
+    return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {"help", 'h', Argument::None, nullptr, "show this help and exit",
      [](Options& o, const char*, std::string*) { return o.help = true; }},
@@ -56,13 +93,46 @@ constexpr OptionRow kOptions[] = {
     {"headless", 0, Argument::None, nullptr,
      "with --replay: play it without a window, as fast as possible, and print the final state",
      [](Options& o, const char*, std::string*) { return o.headless = true; }},
+    {"host", 0, Argument::Optional, "PORT",
+     "wait for an opponent to join over the network (port 7207 unless PORT) and play Friendly",
+     [](Options& o, const char* v, std::string* why) {
+         o.hosting = true;
+         return !v || ParsePort(v, &o.port, why);
+     }},
+    {"join", 0, Argument::Required, "HOST[:PORT]",
+     "join the match hosted at HOST (an IPv4 address or name; port 7207 unless PORT) and play "
+     "Enemy",
+     ParseJoin},
+    {"script", 0, Argument::Required, "FILE",
+     "with --host or --join: play this side's moves from the match record FILE, then the keys",
+     [](Options& o, const char* v, std::string* why) {
+         if (!NotEmpty(v, why)) return false;
+         o.scriptFile = v;
+         return true;
+     }},
+    {"frame-log", 0, Argument::Required, "FILE",
+     "with --host or --join: write when each frame was played to FILE (to measure the lag)",
+     [](Options& o, const char* v, std::string* why) {
+         if (!NotEmpty(v, why)) return false;
+         o.frameLog = v;
+         return true;
+     }},
 };
 
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
     if (o.help || o.version) return "";
     if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
-    if (o.headless && o.replayFile.empty()) return "--headless needs --replay FILE";
+    const bool network = o.hosting || !o.joinHost.empty();
+    if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
+    if (network && (o.continueMatch || !o.replayFile.empty())) {
+        return "a network match cannot be --continue'd or --replay'ed; start a new one";
+    }
+    if (!network && !o.scriptFile.empty()) return "--script needs --host or --join";
+    if (!network && !o.frameLog.empty()) return "--frame-log needs --host or --join";
+    if (o.headless && o.replayFile.empty() && o.scriptFile.empty()) {
+        return "--headless needs --replay FILE, or --script FILE with --host or --join";
+    }
     return "";
 }
 

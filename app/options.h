@@ -2,6 +2,7 @@
 // text, so an option cannot be accepted without being listed by --help.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace app {
@@ -13,6 +14,11 @@ struct Options {
     bool continueMatch = false;  // --continue: resume the last recorded match
     std::string replayFile;      // --replay: play this record back instead of a new match
     bool headless = false;       // --headless: with --replay, no window; print the final state
+    bool hosting = false;        // --host: wait for an opponent and play Friendly
+    std::string joinHost;        // --join: the host to join, playing Enemy
+    uint16_t port = 7207;        // --host=PORT, --join=HOST:PORT
+    std::string scriptFile;      // --script: this side's moves from a match record
+    std::string frameLog;        // --frame-log: when each network frame was played
 };
 
 // Parses argv[1..argc-1]. On a mistake returns false with one line naming the option or the

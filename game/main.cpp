@@ -1,5 +1,5 @@
 // The program: the engine's entry point on the SDL backend, after the command line; a match is
-// recorded as it is played, or resumed or replayed from a record.
+// recorded as it is played, or resumed or replayed from a record, or played over the network.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -8,6 +8,7 @@
 #include "launch.h"
 #include "match_files.h"
 #include "match_session.h"
+#include "net_match.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
 #include "state_folder.h"
@@ -38,7 +39,15 @@ MatchStart& TheMatchStart() {
 void PrepareMatch(const app::Options& options) {
     MatchStart& start = TheMatchStart();
     std::string error, warning;
-    if (options.replayFile.empty()) {
+    const bool network = options.hosting || !options.joinHost.empty();
+    if (network) {
+        start.matchesFolder = app::StateFolder("matches", &error);
+        if (start.matchesFolder.empty()) {
+            std::fprintf(stderr, "valdren: matches are not recorded: %s\n", error.c_str());
+        }
+        if (options.scriptFile.empty()) return;
+        start.path = options.scriptFile;
+    } else if (options.replayFile.empty()) {
         start.matchesFolder = app::StateFolder("matches", &error);
         if (start.matchesFolder.empty()) {
             if (options.continueMatch) Refuse("no match to continue: " + error);
@@ -84,12 +93,53 @@ int ReplayWithoutWindow(const Record& record) {
     return 0;
 }
 
+net::Setup NetworkSetup(const app::Options& options, const MatchStart& start) {
+    net::Setup setup;
+    setup.hosting = options.hosting;
+    setup.peerHost = options.joinHost;
+    setup.port = options.port;
+    setup.gameVersion = VALDREN_VERSION;
+    setup.script = start.record.get();
+    setup.withoutWindow = options.headless;
+    setup.frameLog = options.frameLog;
+    setup.recordsFolder = start.matchesFolder;
+    return setup;
+}
+
+// --host or --join with --script FILE --headless: this side's moves from the record, the other
+// side's from the network, on the in-memory backend; the final state printed.
+int NetworkMatchWithoutWindow(const app::Options& options, const MatchStart& start) {
+    platform::HeadlessPlatform host;
+    platform::SetHost(&host);
+    GameSetup();
+    if (Tavrik.status != READY) {
+        std::fprintf(stderr, "valdren: the engine did not start: %s\n", StatusTitle(Tavrik.status));
+        Tavrik.CleanUp();
+        return 1;
+    }
+    if (!start.matchesFolder.empty()) matches::StartRecording(start.matchesFolder, VALDREN_VERSION);
+    std::string error;
+    int code = 1;
+    if (net::Start(NetworkSetup(options, start), &error)) {
+        code = net::PlayWithoutWindow();
+    } else {
+        std::fprintf(stderr, "valdren: %s\n", error.c_str());
+    }
+    net::Finish();
+    matches::FinishRecording();
+    net::ResetNetMatch();
+    Tavrik.CleanUp();
+    return code;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::SdlPlatform::RunMessageBoxHelperIfAsked(argc, argv);
     const app::Launch& launch = app::PrepareLaunch(argc, argv);  // done before the globals
     MatchStart& start = TheMatchStart();
+    const bool network = launch.options.hosting || !launch.options.joinHost.empty();
+    if (launch.options.headless && network) return NetworkMatchWithoutWindow(launch.options, start);
     if (launch.options.headless) return ReplayWithoutWindow(*start.record);
 
     platform::SdlPlatform sdl;
@@ -102,6 +152,13 @@ int main(int argc, char** argv) {
     } else if (!start.matchesFolder.empty()) {
         matches::StartRecording(start.matchesFolder, VALDREN_VERSION);
     }
+    if (network) {
+        std::string error;
+        if (!net::Start(NetworkSetup(launch.options, start), &error)) {
+            std::fprintf(stderr, "valdren: %s\n", error.c_str());
+            return 1;
+        }
+    }
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -109,6 +166,8 @@ int main(int argc, char** argv) {
     }
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
+    net::Finish();
     matches::FinishRecording();
+    if (net::EndedBadly()) return 1;
     return code;
 }

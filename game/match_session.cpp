@@ -267,6 +267,17 @@ void PlayFrameWithoutDrawing(const FrameInput& input, MatchProgress* progress) {
     NoteKeyBufferDrained();
 }
 
+void PlayRecordedFrame(const FrameInput& input) {
+    g_recorder.Add(input);
+    FeedTypedCharacters(input);
+    const int32_t before = GameState;
+    StepGame(input);
+    g_progress.AfterStep(before);
+    g_recorder.AfterStep(EnteredEndOfTurn(before));
+    Tavrik.NextKey();
+    NoteKeyBufferDrained();
+}
+
 std::string MatchSummary(const MatchProgress& progress) {
     char text[128];
     std::snprintf(text, sizeof text, "state %d, turn %d, frame %lld", GameState, progress.turn,

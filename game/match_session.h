@@ -25,6 +25,10 @@ struct MatchProgress {
 // step, and one character drained from the buffer, as GameFrame does.
 void PlayFrameWithoutDrawing(const FrameInput& input, MatchProgress* progress);
 
+// A frame whose input comes from elsewhere than this machine's live input (a network match):
+// played as PlayFrameWithoutDrawing plays it, and added to the record being written, if any.
+void PlayRecordedFrame(const FrameInput& input);
+
 // "state 21, turn 4, frame 1200 | F0 (4,5) hp 30 mp 5 | ... | E7 fallen hp 0 mp 0 | hash ..."
 std::string MatchSummary(const MatchProgress& progress);
 

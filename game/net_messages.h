@@ -1,0 +1,100 @@
+// The messages two games exchange in a network match, one message to a packet. The peer is not
+// trusted: the decoder checks every length, value and the order of what arrives, and a message
+// it refuses ends the connection with the reason.
+//
+// Every message starts with its kind (u8); numbers are little-endian, "varint" is LEB128 and a
+// string is a varint length followed by its bytes.
+//
+//   HELLO  "Valdren network match" (21 bytes), u16 NET_PROTOCOL_VERSION, u8 role (0 host,
+//          1 joiner), game version (string), u16 record format, varint count of data files,
+//          then for each: name (string), u64 size, u64 FNV-1a hash. Sent first, once.
+//   INPUT  varint frame, u8 changes (bit 0 keys, bit 1 typed, bit 2 pointer), then in that
+//          order: keys: varint count (1..256) and count pairs (u8 key, u8 held 0/1), each key
+//          once; typed: varint count (1..KEY_BUFFER_SIZE) and the characters; pointer: u8 moved,
+//          i16 x, i16 y, u8 left, u8 right. The input the moving side played on that frame,
+//          as changes from the input of its previous INPUT message (the first from an empty
+//          FrameInput); typed characters belong to their frame only.
+//   HASH   varint frame, u64 GameStateHash() after that frame (a frame that ended a turn).
+//   BYE    u8 reason, varint frame the sender had played: the sender is leaving.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame_input.h"
+#include "match_record.h"
+
+constexpr uint16_t NET_PROTOCOL_VERSION = 1;
+constexpr std::string_view NET_MAGIC = "Valdren network match";
+// Larger than any message a game sends (a frame with every key changed and a full key buffer
+// typed), small enough that a hostile peer cannot make the decoder hold much.
+constexpr size_t NET_MAX_MESSAGE = 2048;
+constexpr size_t NET_MAX_FILES = 16;
+constexpr size_t NET_MAX_TEXT = 64;
+// Frames in a match: as many as a record may hold.
+constexpr int64_t NET_MAX_FRAME = RECORD_MAX_FRAMES;
+
+enum NetKind : uint8_t { NET_HELLO = 1, NET_INPUT = 2, NET_HASH = 3, NET_BYE = 4 };
+enum NetRole : uint8_t { ROLE_HOST = 0, ROLE_JOINER = 1 };
+enum ByeReason : uint8_t {
+    BYE_QUIT = 0,          // the player closed the game
+    BYE_DISAGREE = 1,      // the sender found the two games' states differ
+    BYE_BAD_MESSAGE = 2,   // the sender refused a message of ours
+    BYE_MISMATCH = 3,      // the handshake found different versions or data files
+    BYE_SCRIPT_DONE = 4,   // a scripted side ran out of moves; the match ends at this frame
+    BYE_REASON_COUNT
+};
+
+struct NetHello {
+    uint16_t protocol = NET_PROTOCOL_VERSION;
+    uint8_t role = ROLE_HOST;
+    std::string gameVersion;
+    uint16_t recordFormat = RECORD_FORMAT_VERSION;
+    std::vector<DataFileStamp> files;
+};
+
+struct NetMessage {
+    NetKind kind = NET_HELLO;
+    NetHello hello;
+    int64_t frame = 0;      // INPUT, HASH, BYE
+    FrameInput input;       // INPUT: the whole input of that frame, changes applied
+    uint64_t hash = 0;      // HASH
+    uint8_t reason = 0;     // BYE
+};
+
+// Writes messages; INPUT is sent as changes, so one encoder serves one connection.
+class NetEncoder {
+  public:
+    static std::string Hello(const NetHello& hello);
+    static std::string Hash(int64_t frame, uint64_t hash);
+    static std::string Bye(ByeReason reason, int64_t frame);
+    std::string Input(int64_t frame, const FrameInput& input);
+
+  private:
+    FrameInput last_;
+};
+
+// Reads the messages of one connection in the order they arrive. Refuses (false, with a
+// one-line reason) a message that is cut short, too long, has bytes left over, holds a value
+// out of range, comes before the handshake or repeats it, or names a frame that does not rise
+// above the previous one of its kind. After a refusal the connection is to be closed.
+class NetDecoder {
+  public:
+    bool Decode(std::string_view bytes, NetMessage* out, std::string* error);
+    bool HelloSeen() const { return helloSeen_; }
+
+  private:
+    bool helloSeen_ = false;
+    int64_t lastInput_ = -1;
+    int64_t lastHash_ = -1;
+    FrameInput input_;
+};
+
+// What differs between our hello and the peer's, as one line naming it ("the other game is
+// Valdren 1.0, this is 1.1"); empty when the two can play together.
+std::string HelloDifference(const NetHello& ours, const NetHello& theirs);
+
+const char* ByeText(uint8_t reason);
