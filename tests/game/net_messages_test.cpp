@@ -1,0 +1,197 @@
+// The network messages: what one game writes the other reads back the same, and everything a
+// hostile or broken peer could send is refused with a reason instead of reaching the game.
+#include "net_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+NetHello Hello(NetRole role) {
+    NetHello hello;
+    hello.role = role;
+    hello.gameVersion = "1.1.0";
+    hello.files = {{"maps\\boommap.txt", 900, 0x1234}, {"chars\\boomenemy.txt", 400, 0x5678}};
+    return hello;
+}
+
+// A decoder past the handshake.
+NetDecoder Greeted() {
+    NetDecoder decoder;
+    NetMessage m;
+    std::string error;
+    EXPECT_TRUE(decoder.Decode(NetEncoder::Hello(Hello(ROLE_HOST)), &m, &error)) << error;
+    return decoder;
+}
+
+bool SameInput(const FrameInput& a, const FrameInput& b) {
+    return std::equal(std::begin(a.keys), std::end(a.keys), std::begin(b.keys)) &&
+           a.typedCount == b.typedCount &&
+           std::equal(a.typed, a.typed + a.typedCount, b.typed) &&
+           a.pointer.moved == b.pointer.moved && a.pointer.x == b.pointer.x &&
+           a.pointer.y == b.pointer.y && a.pointer.left == b.pointer.left &&
+           a.pointer.right == b.pointer.right;
+}
+
+TEST(NetMessagesTest, WhatIsSentIsReadBackTheSame) {
+    NetDecoder decoder;
+    NetMessage m;
+    std::string error;
+    ASSERT_TRUE(decoder.Decode(NetEncoder::Hello(Hello(ROLE_JOINER)), &m, &error)) << error;
+    EXPECT_EQ(m.kind, NET_HELLO);
+    EXPECT_EQ(m.hello.role, ROLE_JOINER);
+    EXPECT_EQ(m.hello.gameVersion, "1.1.0");
+    EXPECT_EQ(m.hello.files, Hello(ROLE_HOST).files);
+
+    // Frames as a player gives them: a key held over several frames, typing, the pointer.
+    std::vector<FrameInput> frames(6);
+    frames[1].keys[13] = 1;
+    frames[2].keys[13] = 1;
+    frames[2].typed[0] = 'a';
+    frames[2].typed[1] = 'b';
+    frames[2].typedCount = 2;
+    frames[3].pointer = {1, 719, 0, 1, 0};
+    frames[4].keys[255] = 1;
+    frames[4].keys[0] = 1;
+    frames[4].pointer = {0, -1, -1, 0, 1};
+    NetEncoder encoder;
+    size_t unchanged = 0;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const int64_t frame = 10 + static_cast<int64_t>(i) * 3;  // the other side's frames between
+        const std::string bytes = encoder.Input(frame, frames[i]);
+        if (i == 0) unchanged = bytes.size();
+        ASSERT_TRUE(decoder.Decode(bytes, &m, &error)) << i << ": " << error;
+        EXPECT_EQ(m.kind, NET_INPUT);
+        EXPECT_EQ(m.frame, frame);
+        EXPECT_TRUE(SameInput(m.input, frames[i])) << i;
+    }
+    EXPECT_LE(unchanged, 3u) << "a frame without changes costs its number and one byte";
+
+    ASSERT_TRUE(decoder.Decode(NetEncoder::Hash(40, 0xFEDCBA9876543210ull), &m, &error)) << error;
+    EXPECT_EQ(m.kind, NET_HASH);
+    EXPECT_EQ(m.frame, 40);
+    EXPECT_EQ(m.hash, 0xFEDCBA9876543210ull);
+    ASSERT_TRUE(decoder.Decode(NetEncoder::Bye(BYE_DISAGREE, 41), &m, &error)) << error;
+    EXPECT_EQ(m.kind, NET_BYE);
+    EXPECT_EQ(m.reason, BYE_DISAGREE);
+    EXPECT_EQ(m.frame, 41);
+}
+
+TEST(NetMessagesTest, BadMessagesAreRefusedWithTheReason) {
+    const std::string hello = NetEncoder::Hello(Hello(ROLE_HOST));
+    NetEncoder encoder;
+    FrameInput enter;
+    enter.keys[13] = 1;
+    const std::string input5 = encoder.Input(5, enter);
+    std::string badKey = NetEncoder().Input(6, enter);
+    badKey.back() = 2;
+    const std::string twice = std::string("\x02\x06\x01\x02\x0d\x01\x0d\x00", 8);
+    std::string offPicture = std::string("\x02\x06\x04\x01", 4) + std::string("\xd0\x02\x05\x00\x00\x00", 6);
+    std::string printable = hello;
+    printable[1 + NET_MAGIC.size() + 3 + 1] = '\n';  // inside the game version
+    std::string otherMagic = hello;
+    otherMagic[1] = 'X';
+
+    const struct {
+        const char* what;
+        std::vector<std::string> before;  // accepted first
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"nothing", {}, "", "an empty message"},
+        {"huge", {hello}, std::string(NET_MAX_MESSAGE + 1, '\x02'), "more than 2048"},
+        {"unknown kind", {hello}, "\x09", "unknown kind 9"},
+        {"input first", {}, input5, "before the handshake"},
+        {"hash first", {}, NetEncoder::Hash(3, 1), "before the handshake"},
+        {"second hello", {hello}, hello, "a second handshake"},
+        {"not a game", {}, otherMagic, "not a Valdren game"},
+        {"hello cut", {}, hello.substr(0, hello.size() - 3), "cut short"},
+        {"hello longer", {}, hello + "x", "bytes left over"},
+        {"line break", {}, printable, "not printable"},
+        {"repeated frame", {hello, input5}, input5, "input for frame 5 after one for frame 5"},
+        {"frame back", {hello, input5}, NetEncoder().Input(4, enter), "after one for frame 5"},
+        {"beyond a match", {hello}, NetEncoder().Input(NET_MAX_FRAME + 1, enter), "beyond the length"},
+        {"overlong number", {hello}, std::string("\x02\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01\x00", 12),
+         "number is too long"},
+        {"key state 2", {hello}, badKey, "key state out of range"},
+        {"key twice", {hello}, twice, "changed twice"},
+        {"unknown changes", {hello}, std::string("\x02\x06\x08", 3), "unknown changes"},
+        {"no keys", {hello}, std::string("\x02\x06\x01\x00", 4), "key count out of range"},
+        {"typed count", {hello}, std::string("\x02\x06\x02\xe9\x07", 5), "typed count out of range"},
+        {"pointer off", {hello}, offPicture, "pointer state out of range"},
+        {"hash repeated", {hello, NetEncoder::Hash(9, 1)}, NetEncoder::Hash(9, 1),
+         "state hash for frame 9 after one for frame 9"},
+        {"hash cut", {hello}, NetEncoder::Hash(9, 1).substr(0, 5), "cut short"},
+        {"bye reason", {hello}, std::string("\x04\x07\x00", 3), "unknown reason"},
+    };
+    for (const auto& c : cases) {
+        NetDecoder decoder;
+        NetMessage m;
+        std::string error;
+        for (const std::string& b : c.before) ASSERT_TRUE(decoder.Decode(b, &m, &error)) << c.what << error;
+        EXPECT_FALSE(decoder.Decode(c.bytes, &m, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+TEST(NetMessagesTest, ARefusedInputLeavesTheSendersInputAsItWas) {
+    NetDecoder decoder = Greeted();
+    NetMessage m;
+    std::string error;
+    NetEncoder encoder;
+    FrameInput held;
+    held.keys[40] = 1;
+    ASSERT_TRUE(decoder.Decode(encoder.Input(1, held), &m, &error));
+    // Changes Enter, then a bad pointer: nothing of it may stick.
+    const std::string bad = std::string("\x02\x02\x05\x01\x0d\x01\x01\xff\x7f\x00\x00\x00\x00", 13);
+    ASSERT_FALSE(decoder.Decode(bad, &m, &error));
+    ASSERT_TRUE(decoder.Decode(encoder.Input(3, held), &m, &error)) << error;
+    EXPECT_TRUE(SameInput(m.input, held));
+}
+
+TEST(NetMessagesTest, TheHandshakeNamesWhatDiffers) {
+    const NetHello host = Hello(ROLE_HOST);
+    NetHello other = Hello(ROLE_JOINER);
+    EXPECT_EQ(HelloDifference(host, other), "");
+
+    const struct {
+        const char* what;
+        void (*change)(NetHello&);
+        const char* difference;
+    } cases[] = {
+        {"protocol", [](NetHello& h) { h.protocol = 9; },
+         "the other game speaks network protocol 9, this one 1"},
+        {"roles", [](NetHello& h) { h.role = ROLE_HOST; }, "both games are hosting"},
+        {"version", [](NetHello& h) { h.gameVersion = "1.0.0"; },
+         "the other game is Valdren 1.0.0, this one Valdren 1.1.0"},
+        {"format", [](NetHello& h) { h.recordFormat = 2; },
+         "the other game keeps match records of format 2, this one of format 1"},
+        {"map", [](NetHello& h) { h.files[0].hash = 0x99; },
+         "maps/boommap.txt differs between the two games (hash 0000000000000099 there, "
+         "0000000000001234 here)"},
+        {"missing", [](NetHello& h) { h.files.pop_back(); },
+         "the other game does not read chars/boomenemy.txt"},
+        {"extra", [](NetHello& h) { h.files.push_back({"maps\\extra.txt", 1, 1}); },
+         "the other game reads other data files"},
+    };
+    for (const auto& c : cases) {
+        NetHello changed = Hello(ROLE_JOINER);
+        c.change(changed);
+        EXPECT_EQ(HelloDifference(host, changed), c.difference) << c.what;
+    }
+
+    // A later protocol is named as such even when the rest of its hello cannot be read here.
+    std::string later = NetEncoder::Hello(host);
+    later[1 + NET_MAGIC.size()] = 2;
+    later += "whatever a later protocol says";
+    NetDecoder decoder;
+    NetMessage m;
+    std::string error;
+    ASSERT_TRUE(decoder.Decode(later, &m, &error)) << error;
+    EXPECT_EQ(HelloDifference(host, m.hello), "the other game speaks network protocol 2, this one 1");
+}
+
+}  // namespace
