@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -17,10 +16,6 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetHost(&host);
-        // The log was made at static construction, before the test moved into its own
-        // directory; make it again here, as a program starting in this directory does.
-        DebugLog.~DebugLog();
-        new (&DebugLog) class DebugLog();
     }
     void TearDown() override { platform::SetHost(nullptr); }
 

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -640,9 +639,6 @@ TEST_F(TiffTest, BrokenFilesEndTheProcessWithTheirMessage) {
 // Such a name reads as a broken picture, as a directory or a device always did, and a named
 // pipe no longer makes the game wait for a writer; the alarm ends a read that would hang.
 TEST_F(TiffTest, NamesOfAnythingButARegularFileAreBrokenPictures) {
-    for (const char* name : {"folder.tif", "pipe.tif", "zero.tif"}) {
-        std::filesystem::remove(name);  // from an earlier run in the same process
-    }
     ASSERT_EQ(mkdir("folder.tif", 0755), 0);
     ASSERT_EQ(mkfifo("pipe.tif", 0644), 0);
     ASSERT_EQ(symlink("/dev/zero", "zero.tif"), 0);

@@ -100,7 +100,6 @@ TEST_F(DataFileDeathTest, WhatIsNotASmallRegularFileIsRefusedAtOnce) {
         for (const Loader& loader : kLoaders) {
             SCOPED_TRACE(std::string(c.what) + ", as a " + loader.what);
             const std::string name = std::string(loader.what) + "-" + std::to_string(&c - kRefused);
-            std::filesystem::remove_all(name);  // from an earlier run in the same process
             c.make(name);
             EXPECT_EXIT(
                 {

@@ -17,8 +17,6 @@ class FrameInputTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        ResetFrameInput();
-        Pointer = PointerState{};
         SetUpGame();
     }
     void TearDown() override {

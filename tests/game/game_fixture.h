@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <new>
 #include <sstream>
 #include <string>
 
@@ -24,10 +23,6 @@ protected:
             if (!std::filesystem::exists(folder)) std::filesystem::create_directory_symlink(target, folder);
         }
         platform::SetHost(&host);
-        // The log was made at static construction, before the test moved into its own
-        // directory; make it again here, as a program starting in this directory does.
-        DebugLog.~DebugLog();
-        new (&DebugLog) class DebugLog();
     }
     void TearDown() override { platform::SetHost(nullptr); }
 

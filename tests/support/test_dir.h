@@ -2,5 +2,5 @@
 
 #include <string>
 
-// The working directory this test process runs in; created fresh for it.
+// The working directory the running test started in; created fresh and empty for it.
 const std::string& TestDirectory();

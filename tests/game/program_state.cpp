@@ -1,0 +1,32 @@
+// The game's global state as at program start, for every test of the game (see
+// support/program_state.h).
+#include "after_move_menu.h"
+#include "attribute_panel.h"
+#include "battle_map.h"
+#include "combat.h"
+#include "debug_log.h"
+#include "escape_menu.h"
+#include "frame_input.h"
+#include "game_state.h"
+#include "help_screen.h"
+#include "map_cursor.h"
+#include "movement_rules.h"
+#include "range_overlays.h"
+#include "roster.h"
+#include "route.h"
+#include "support/program_state.h"
+#include "turn_banner.h"
+#include "windx.h"
+
+void ResetProgramState() {
+    // Every definition of game/globals.cpp, in its order. The log comes last and opens
+    // "debug.txt" afresh in the test's own directory.
+    RecreateGlobals(FriendlyRoster, EnemyRoster, TerrainGrid, MoveGrid, StepCost, GameState,
+                    ScrollX, ScrollY, ReturnSide, SelectedFriendly, SelectedEnemy, SavedX, SavedY,
+                    DestX, DestY, TargetX, TargetY, TargetEnemy, TargetFriendly, AttackerHpAfter,
+                    DefenderHpAfter, Route, MapCursor, MoveOverlay, AttackOverlay, Combat,
+                    AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen, TurnBanner,
+                    Tavrik, DebugLog);
+    ResetFrameInput();
+    ResetEngineState();
+}

@@ -1,0 +1,16 @@
+#include "file_notes.h"
+#include "pixel_format.h"
+#include "platform/platform.h"
+#include "pointer.h"
+#include "support/program_state.h"
+#include "tiff_loader.h"
+
+void ResetEngineState() {
+    redMask = greenMask = blueMask = 0;
+    redShift = greenShift = blueShift = 0;
+    redBits = greenBits = blueBits = 0;
+    Pointer = PointerState{};
+    SetFileNoteSink(nullptr);
+    SetTiffFatalHandler(nullptr);
+    platform::SetHost(nullptr);
+}
