@@ -211,11 +211,13 @@ TEST_F(EngineTest, LogOfASecondRunHoldsOnlyThatRun) {
     new (&DebugLog) class DebugLog();
     DebugLog.Close();  // the header is buffered until the file is closed
     EXPECT_EQ(Log(), "* Debugging Output *\n");
+    Tavrik.CleanUp();  // each run's surfaces go back to the backend that made them
     platform::HeadlessPlatform second;
     platform::SetHost(&second);
     ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
     EXPECT_EQ(Log().find("overflow"), std::string::npos);
     EXPECT_EQ(Log().rfind("WindowsDX: Initialization started.\n", 0), 0u);
+    Tavrik.CleanUp();
 }
 
 }  // namespace

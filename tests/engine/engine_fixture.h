@@ -17,7 +17,11 @@ protected:
     void SetUp() override {
         platform::SetHost(&host);
     }
-    void TearDown() override { platform::SetHost(nullptr); }
+    // The surfaces the test's start-up made go back to this test's backend while it exists.
+    void TearDown() override {
+        Tavrik.CleanUp();
+        platform::SetHost(nullptr);
+    }
 
     int RunProgram() { return WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL); }
 

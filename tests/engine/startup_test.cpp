@@ -310,6 +310,7 @@ TEST_F(EngineTest, EveryRefusedPrimaryCodeHasItsLogLine) {
             "WindowsDX: Initialization started.\n  " +
             (line ? std::string("<WinDX::CreateSurface> ") + line + "\n  " : std::string());
         EXPECT_EQ(Log(), expected);
+        Tavrik.CleanUp();  // before the backend that made its objects goes
         platform::SetHost(&host);
     }
 }

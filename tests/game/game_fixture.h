@@ -24,7 +24,11 @@ protected:
         }
         platform::SetHost(&host);
     }
-    void TearDown() override { platform::SetHost(nullptr); }
+    // The surfaces the test's start-up made go back to this test's backend while it exists.
+    void TearDown() override {
+        Tavrik.CleanUp();
+        platform::SetHost(nullptr);
+    }
 
     // Boots the real entry point; returns its exit code once the script has run out.
     int RunProgram() { return WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL); }
