@@ -10,6 +10,7 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
+#include "match_session.h"
 #include "movement_rules.h"
 #include "range_overlays.h"
 #include "roster.h"
@@ -24,9 +25,11 @@ void ResetProgramState() {
     RecreateGlobals(FriendlyRoster, EnemyRoster, TerrainGrid, MoveGrid, StepCost, GameState,
                     ScrollX, ScrollY, ReturnSide, SelectedFriendly, SelectedEnemy, SavedX, SavedY,
                     DestX, DestY, TargetX, TargetY, TargetEnemy, TargetFriendly, AttackerHpAfter,
-                    DefenderHpAfter, Route, MapCursor, MoveOverlay, AttackOverlay, Combat,
-                    AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen, TurnBanner,
-                    Tavrik, DebugLog);
-    ResetFrameInput();
+                    DefenderHpAfter, ScenarioLoads, Route, MapCursor, MoveOverlay, AttackOverlay,
+                    Combat, AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen,
+                    TurnBanner, Tavrik, DebugLog);
+    // What the game's files keep to themselves, each by its own reset.
+    ResetFrameInput();  // the frame capture, its hook and the pointer control
+    matches::ResetMatchSession();
     ResetEngineState();
 }
