@@ -58,7 +58,10 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     launch = new Launch;
 
     std::string error;
-    if (!ParseOptions(argc, argv, &launch->options, &error)) Refuse(2, error);
+    if (!ParseOptions(argc, argv, &launch->options, &error) ||
+        !ApplyRendererEnvironment(std::getenv("VALDREN_RENDERER"), &launch->options, &error)) {
+        Refuse(2, error);
+    }
     if (launch->options.help) {
         std::fputs(HelpText("valdren").c_str(), stdout);
         std::exit(0);

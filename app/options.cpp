@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "version.h"
@@ -69,6 +70,18 @@ bool ParseJoin(Options& o, const char* value, std::string* why) {
     return true;
 }
 
+bool ReadRenderer(const char* value, RendererOption* out, std::string* why) {
+    const std::string v = value ? value : "";
+    if (v == "auto") *out = RendererOption::Auto;
+    else if (v == "accelerated") *out = RendererOption::Accelerated;
+    else if (v == "software") *out = RendererOption::Software;
+    else {
+        *why = "use auto, accelerated or software";
+        return false;
+    }
+    return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {"help", 'h', Argument::None, nullptr, "show this help and exit",
      [](Options& o, const char*, std::string*) { return o.help = true; }},
@@ -115,6 +128,34 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, const char* v, std::string* why) {
          if (!NotEmpty(v, why)) return false;
          o.frameLog = v;
+         return true;
+     }},
+    {"renderer", 0, Argument::Required, "WHICH",
+     "auto (default), accelerated (a GPU renderer) or software (no GL at all)",
+     [](Options& o, const char* v, std::string* why) {
+         o.rendererGiven = true;
+         return ReadRenderer(v, &o.renderer, why);
+     }},
+    {"scale-mode", 0, Argument::Required, "MODE",
+     "fit (default: as large as the window allows) or integer (whole multiples only)",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string mode = v ? v : "";
+         if (mode == "fit") o.scaleMode = ScaleModeOption::Fit;
+         else if (mode == "integer") o.scaleMode = ScaleModeOption::Integer;
+         else {
+             *why = "use fit or integer";
+             return false;
+         }
+         return true;
+     }},
+    {"scale", 0, Argument::Required, "N", "open the window at N times 720 x 720 pixels (1 to 8)",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string n = v ? v : "";
+         if (n.size() != 1 || n[0] < '1' || n[0] > '0' + kMaxScale) {
+             *why = "use a whole number from 1 to " + std::to_string(kMaxScale);
+             return false;
+         }
+         o.scale = n[0] - '0';
          return true;
      }},
 };
@@ -223,6 +264,14 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     }
     *error = Conflict(*out);
     return error->empty();
+}
+
+bool ApplyRendererEnvironment(const char* value, Options* out, std::string* error) {
+    if (!value || out->rendererGiven) return true;
+    std::string why;
+    if (ReadRenderer(value, &out->renderer, &why)) return true;
+    *error = "invalid value '" + std::string(value) + "' in VALDREN_RENDERER: " + why;
+    return false;
 }
 
 std::string HelpText(const char* program) {

@@ -7,6 +7,9 @@
 
 namespace app {
 
+enum class RendererOption { Auto, Accelerated, Software };
+enum class ScaleModeOption { Fit, Integer };
+
 struct Options {
     bool help = false;
     bool version = false;
@@ -19,7 +22,18 @@ struct Options {
     uint16_t port = 7207;        // --host=PORT, --join=HOST:PORT
     std::string scriptFile;      // --script: this side's moves from a match record
     std::string frameLog;        // --frame-log: when each network frame was played
+    RendererOption renderer = RendererOption::Auto;  // --renderer
+    bool rendererGiven = false;
+    ScaleModeOption scaleMode = ScaleModeOption::Fit;  // --scale-mode
+    int scale = 1;                                     // --scale: the window opens at N x 720
 };
+
+// The largest --scale.
+constexpr int kMaxScale = 8;
+
+// The renderer named by the environment variable VALDREN_RENDERER (for scripts), unless the
+// command line chose one. False with one line in *error for a bad value.
+bool ApplyRendererEnvironment(const char* value, Options* out, std::string* error);
 
 // Parses argv[1..argc-1]. On a mistake returns false with one line naming the option or the
 // value in *error (no trailing newline); out keeps what was read before it.

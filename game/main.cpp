@@ -11,6 +11,7 @@
 #include "net_match.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
+#include "valdren_icon.h"
 #include "state_folder.h"
 #include "version.h"
 #include "windx.h"
@@ -144,6 +145,18 @@ int main(int argc, char** argv) {
 
     platform::SdlPlatform sdl;
     sdl.SetApplicationName("Valdren", "valdren");
+    sdl.SetIcon(kValdrenIcon, kValdrenIconSize);
+    platform::PresentationSettings presentation;
+    presentation.renderer = launch.options.renderer == app::RendererOption::Accelerated
+                                ? platform::RendererChoice::Accelerated
+                            : launch.options.renderer == app::RendererOption::Software
+                                ? platform::RendererChoice::Software
+                                : platform::RendererChoice::Auto;
+    presentation.scaleMode = launch.options.scaleMode == app::ScaleModeOption::Integer
+                                 ? platform::ScaleMode::Integer
+                                 : platform::ScaleMode::Fit;
+    presentation.scale = launch.options.scale;
+    sdl.SetPresentation(presentation);
     platform::SetHost(&sdl);
     if (!launch.options.replayFile.empty()) {
         matches::StartReplay(std::move(start.record));

@@ -211,6 +211,7 @@ win::HResult HeadlessPlatform::NextPresentResult() {
 void HeadlessPlatform::RecordPresentation(const uint16_t* pixels, int width, int height,
                                           int pitchBytes, int x, int y) {
     ++presentCount;
+    if (changes_.Changed(pixels, width, height, pitchBytes)) ++realPresentations;
     lastPresentX = x;
     lastPresentY = y;
     lastFrameWidth = width;

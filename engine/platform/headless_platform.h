@@ -13,6 +13,7 @@
 
 #include "platform/pad_mapping.h"
 #include "platform/platform.h"
+#include "platform/frame_change.h"
 
 namespace platform {
 
@@ -104,12 +105,18 @@ public:
     // A whole button press on a pad: down, frames, up, frames.
     void PadPress(int pad, PadButton button, int framesDown = 2, int framesUp = 2);
 
+    // The window was uncovered: its next presentation is shown even if the picture is the same.
+    void Expose() { changes_.Invalidate(); }
+
     // --- records ---------------------------------------------------------------------------
     std::vector<RecordedMessageBox> messageBoxes;
     std::vector<uint16_t> lastFrame;  // visible pixels of the last presentation, row by row
     int lastFrameWidth = 0, lastFrameHeight = 0;
     std::vector<std::vector<uint16_t>> frames;  // every presentation when keepAllFrames
     long presentCount = 0;
+    // The presentations a window would really show: those whose picture changed, and the first
+    // after an expose (see Expose).
+    long realPresentations = 0;
     long frameCount = 0;  // empty-queue turns of the loop, that is GameFrame calls
     long skippedPresentations = 0;
     long restores = 0;
@@ -158,6 +165,7 @@ public:
                             int x, int y);
 
 private:
+    FrameChangeDetector changes_;
     struct Step {
         enum Kind { Send, Frames, Invoke } kind = Send;
         Message message;

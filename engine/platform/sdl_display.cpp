@@ -1,5 +1,8 @@
 #include "platform/sdl_display.h"
 
+#include <algorithm>
+
+#include "platform/letterbox.h"
 #include "platform/sdl_platform.h"
 
 namespace platform {
@@ -47,8 +50,9 @@ void SdlBackBuffer::Release() {
 }
 
 SdlPrimary::SdlPrimary(SdlPlatform* host, SDL_Window* window, SDL_Renderer* renderer,
-                       bool accelerated)
-    : host_(host), window_(window), renderer_(renderer), accelerated_(accelerated) {
+                       bool inVideoMemory)
+    : host_(host), window_(window), renderer_(renderer), software_(renderer == nullptr),
+      inVideoMemory_(inVideoMemory) {
     host_->AdoptPrimary(this);
 }
 
@@ -57,9 +61,20 @@ SdlPrimary::~SdlPrimary() {
     if (host_) host_->ForgetPrimary(this);
 }
 
-void SdlPrimary::ReleaseRenderer() {
+void SdlPrimary::FreeTextures() {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+    if (prescaled_) SDL_DestroyTexture(prescaled_);
+    texture_ = prescaled_ = nullptr;
+    prescale_ = 0;
+    if (staging_) SDL_FreeSurface(staging_);
+    staging_ = nullptr;
+    changes_.Invalidate();
+}
+
+void SdlPrimary::ReleaseRenderer() {
+    FreeTextures();
+    if (source_) SDL_FreeSurface(source_);
+    source_ = nullptr;
     if (renderer_) SDL_DestroyRenderer(renderer_);
     renderer_ = nullptr;
     window_ = nullptr;
@@ -74,10 +89,14 @@ bool SdlPrimary::RendererReset() const { return host_ && host_->RendererReset();
 
 win::HResult SdlPrimary::GetDesc(SurfaceDesc* desc) {
     int w = 0, h = 0;
-    if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+    if (renderer_) {
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+    } else if (window_) {
+        SDL_GetWindowSizeInPixels(window_, &w, &h);
+    }
     Describe565(desc,
                 DDSCAPS_PRIMARYSURFACE |
-                    (accelerated_ ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY) |
+                    (inVideoMemory_ ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY) |
                     (back_ ? DDSCAPS_FLIP | DDSCAPS_COMPLEX : 0u),
                 w, h);
     return DD_OK;
@@ -96,9 +115,8 @@ win::HResult SdlPrimary::Flip(unsigned) {
 win::HResult SdlPrimary::IsLost() { return RendererReset() ? DDERR_SURFACELOST : DD_OK; }
 // SDL has dropped the texture's contents; a new one is made at the next presentation.
 win::HResult SdlPrimary::Restore() {
-    if (!renderer_) return DDERR_GENERIC;
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+    if (!window_) return DDERR_GENERIC;
+    FreeTextures();
     if (host_) host_->AcknowledgeRendererReset();
     return DD_OK;
 }
@@ -109,21 +127,107 @@ win::HResult SdlPrimary::BltFast(int, int, Surface* source, unsigned) {
 void SdlPrimary::Release() { delete this; }
 
 win::HResult SdlPrimary::Present(const SdlBackBuffer& source) {
-    if (!renderer_) return DDERR_GENERIC;  // its window is gone
-    if (!texture_) {
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
-                                     SDL_TEXTUREACCESS_STREAMING, source.width(), source.height());
-        if (!texture_) return DDERR_GENERIC;
-        SDL_RenderSetLogicalSize(renderer_, source.width(), source.height());
+    if (!window_) return DDERR_GENERIC;  // its window is gone
+    if (changes_.Changed(source.pixels(), source.width(), source.height(), source.width() * 2)) {
+        const win::HResult result =
+            software_ ? PresentToFramebuffer(source) : PresentWithRenderer(source);
+        if (result != DD_OK) {
+            changes_.Invalidate();
+            return result;
+        }
     }
-    if (SDL_UpdateTexture(texture_, nullptr, source.pixels(), source.width() * 2) != 0) {
-        return DDERR_GENERIC;
-    }
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
     if (host_) host_->PaceFrame();
     return DD_OK;
+}
+
+// Nearest-neighbour to a whole multiple of the picture, then a linear pass to the final size:
+// pixels stay sharp and even at any size, without the shimmer of plain nearest at odd factors.
+win::HResult SdlPrimary::PresentWithRenderer(const SdlBackBuffer& source) {
+    const int w = source.width(), h = source.height();
+    if (!texture_) {
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
+                                     SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (!texture_) return DDERR_GENERIC;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+        if (host_) host_->Input().SetPicture(w, h, host_->Presentation().scaleMode);
+    }
+    if (SDL_UpdateTexture(texture_, nullptr, source.pixels(), w * 2) != 0) return DDERR_GENERIC;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const Placement placed = PlacePicture(outW, outH, w, h, host_ ? host_->Presentation().scaleMode
+                                                                  : ScaleMode::Fit);
+    const SDL_Rect target{placed.x, placed.y, placed.width, placed.height};
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    const bool whole = placed.width % w == 0 && placed.height % h == 0;
+    if (whole) {
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    } else {
+        int maxSide = 4096;
+        SDL_RendererInfo info;
+        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0) {
+            maxSide = info.max_texture_width;
+        }
+        const int prescale = std::max(1, std::min((placed.width + w - 1) / w, maxSide / w));
+        if (prescale != prescale_) {
+            if (prescaled_) SDL_DestroyTexture(prescaled_);
+            prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
+                                           SDL_TEXTUREACCESS_TARGET, w * prescale, h * prescale);
+            prescale_ = prescaled_ ? prescale : 0;
+            if (prescaled_) SDL_SetTextureScaleMode(prescaled_, SDL_ScaleModeLinear);
+        }
+        if (prescaled_ && SDL_SetRenderTarget(renderer_, prescaled_) == 0) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+            SDL_SetRenderTarget(renderer_, nullptr);
+            SDL_RenderCopy(renderer_, prescaled_, nullptr, &target);
+        } else {
+            SDL_RenderCopy(renderer_, texture_, nullptr, &target);  // no render targets here
+        }
+    }
+    SDL_RenderPresent(renderer_);
+    return DD_OK;
+}
+
+// SDL's software blitters straight into the window: a converting copy at 1x, else a conversion
+// into the window's format followed by a nearest-neighbour stretch.
+win::HResult SdlPrimary::PresentToFramebuffer(const SdlBackBuffer& source) {
+    const int w = source.width(), h = source.height();
+    SDL_Surface* window = SDL_GetWindowSurface(window_);
+    if (!window) return DDERR_GENERIC;
+    if (!source_) {
+        source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(source.pixels()), w, h,
+                                                     16, w * 2, SDL_PIXELFORMAT_RGB565);
+        if (!source_) return DDERR_GENERIC;
+        if (host_) host_->Input().SetPicture(w, h, host_->Presentation().scaleMode);
+    }
+    const Placement placed = PlacePicture(window->w, window->h, w, h,
+                                          host_ ? host_->Presentation().scaleMode : ScaleMode::Fit);
+    // The bars: the four strips around the picture.
+    const SDL_Rect bars[] = {
+        {0, 0, window->w, placed.y},
+        {0, placed.y + placed.height, window->w, window->h - placed.y - placed.height},
+        {0, placed.y, placed.x, placed.height},
+        {placed.x + placed.width, placed.y, window->w - placed.x - placed.width, placed.height},
+    };
+    for (const SDL_Rect& bar : bars) {
+        if (bar.w > 0 && bar.h > 0) SDL_FillRect(window, &bar, SDL_MapRGB(window->format, 0, 0, 0));
+    }
+    SDL_Rect target{placed.x, placed.y, placed.width, placed.height};
+    int result = 0;
+    if (placed.width == w && placed.height == h) {
+        result = SDL_BlitSurface(source_, nullptr, window, &target);
+    } else {
+        if (staging_ && staging_->format->format != window->format->format) {
+            SDL_FreeSurface(staging_);
+            staging_ = nullptr;
+        }
+        if (!staging_) staging_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, window->format->format);
+        if (!staging_) return DDERR_GENERIC;
+        result = SDL_BlitSurface(source_, nullptr, staging_, nullptr);
+        if (result == 0) result = SDL_BlitScaled(staging_, nullptr, window, &target);
+    }
+    if (result != 0) return DDERR_GENERIC;
+    return SDL_UpdateWindowSurface(window_) == 0 ? DD_OK : DDERR_GENERIC;
 }
 
 win::HResult SdlDisplay::SetCooperativeLevel(WindowHandle window, unsigned) {
@@ -152,19 +256,26 @@ win::HResult SdlDisplay::CreateSurface(const SurfaceDesc& request, Surface** out
 
 void SdlDisplay::Release() { host_->ReleaseDisplay(this); }
 
-// A primary in video memory is an accelerated renderer; without, a software one.
+// On the renderer path a primary in video memory is an accelerated renderer, without it a
+// software one. On the framebuffer path there is no renderer; a primary in video memory is
+// granted where the machine has a GL driver at all, as a renderer would have been, so the
+// start-up records read the same as on the renderer path.
 win::HResult SdlDisplay::CreatePrimary(const SurfaceDesc& request, Surface** out) {
     SDL_Window* window = host_->Window(window_);
     if (!window) return DDERR_NOCOOPERATIVELEVELSET;
     const bool video = request.caps & DDSCAPS_VIDEOMEMORY;
-    SDL_Renderer* renderer =
-        SDL_CreateRenderer(window, -1, video ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
-    if (!renderer) return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
-    SDL_RendererInfo info;
-    SDL_GetRendererInfo(renderer, &info);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    auto* primary =
-        new SdlPrimary(host_, window, renderer, info.flags & SDL_RENDERER_ACCELERATED);
+    SdlPrimary* primary = nullptr;
+    if (host_->Presentation().software) {
+        if (video && !host_->Presentation().glAvailable) return DDERR_OUTOFVIDEOMEMORY;
+        primary = new SdlPrimary(host_, window, nullptr, video);
+    } else {
+        SDL_Renderer* renderer = SDL_CreateRenderer(
+            window, -1, video ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+        if (!renderer) return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(renderer, &info);
+        primary = new SdlPrimary(host_, window, renderer, info.flags & SDL_RENDERER_ACCELERATED);
+    }
     if (request.caps & DDSCAPS_FLIP) primary->Attach(modeWidth_, modeHeight_);
     *out = primary;
     return DD_OK;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/frame_change.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -39,12 +40,16 @@ private:
     std::vector<uint16_t> pixels_;
 };
 
-// The window's picture: presenting uploads a back buffer into a streaming texture and shows it.
-// The renderer hangs on the window, so the platform takes it away (ReleaseRenderer) before SDL
-// frees the window; the surface object itself lives on until the engine releases it.
+// The window's picture, shown one of two ways: with a renderer (the back buffer uploaded into a
+// streaming texture), or, without one, blitted into SDL's window framebuffer, which loads no GL
+// at all. Either way the picture keeps its proportions in a window of any size, with black bars,
+// and an unchanged frame is not presented again. What hangs on the window (renderer, texture,
+// window surface) is let go (ReleaseRenderer) before SDL frees the window; the surface object
+// itself lives on until the engine releases it.
 class SdlPrimary : public Surface {
 public:
-    SdlPrimary(SdlPlatform* host, SDL_Window* window, SDL_Renderer* renderer, bool accelerated);
+    // renderer null: the window framebuffer. inVideoMemory: what the surface's caps say.
+    SdlPrimary(SdlPlatform* host, SDL_Window* window, SDL_Renderer* renderer, bool inVideoMemory);
     ~SdlPrimary() override;
 
     void Attach(int width, int height);
@@ -52,6 +57,9 @@ public:
     void ReleaseRenderer();
     // The platform is going away before this surface: forget it.
     void Orphan() { host_ = nullptr; }
+    // The window shows something else now (exposed, resized, restored): present the next frame
+    // even if it is unchanged.
+    void Invalidate() { changes_.Invalidate(); }
 
     win::HResult GetDesc(SurfaceDesc* desc) override;
     win::HResult Lock(SurfaceDesc* desc, unsigned flags) override;
@@ -65,13 +73,22 @@ public:
 
 private:
     win::HResult Present(const SdlBackBuffer& source);
+    win::HResult PresentWithRenderer(const SdlBackBuffer& source);
+    win::HResult PresentToFramebuffer(const SdlBackBuffer& source);
     bool RendererReset() const;
+    void FreeTextures();
 
     SdlPlatform* host_;
     SDL_Window* window_;
     SDL_Renderer* renderer_;
-    bool accelerated_;
+    bool software_;  // the window framebuffer, no renderer
+    bool inVideoMemory_;
     SDL_Texture* texture_ = nullptr;
+    SDL_Texture* prescaled_ = nullptr;  // whole-number enlargement, drawn with a linear pass
+    int prescale_ = 0;
+    SDL_Surface* source_ = nullptr;   // the back buffer's pixels, as an SDL surface
+    SDL_Surface* staging_ = nullptr;  // the same in the window's format, for scaling
+    FrameChangeDetector changes_;
     std::unique_ptr<SdlBackBuffer> back_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -78,6 +79,43 @@ SdlPlatform::~SdlPlatform() {
     SDL_Quit();
 }
 
+// The window the program shows: its name and icon, resizable, and at the asked size.
+void SdlPlatform::PrepareMainWindow(SDL_Window* window) {
+    if (!title_.empty()) SDL_SetWindowTitle(window, title_.c_str());
+    if (iconPixels_) {
+        SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(iconPixels_), iconSize_, iconSize_, 32, iconSize_ * 4,
+            SDL_PIXELFORMAT_ARGB8888);
+        if (icon) {
+            SDL_SetWindowIcon(window, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
+    SDL_SetWindowResizable(window, SDL_TRUE);
+    if (presentation_.scale > 1 && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        SDL_SetWindowSize(window, w * presentation_.scale, h * presentation_.scale);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
+}
+
+bool SdlPlatform::IsFullScreenToggle(int32_t key, uint16_t modifiers) {
+    return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
+}
+
+void SdlPlatform::ToggleFullScreen(WindowHandle handle) {
+    SDL_Window* window = Window(handle);
+    if (!window) return;
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    InvalidatePictures();
+}
+
+void SdlPlatform::InvalidatePictures() {
+    for (SdlPrimary* primary : primaries_) primary->Invalidate();
+}
+
 void SdlPlatform::SetApplicationName(const char* title, const char* windowClass) {
     title_ = title ? title : "";
     // Read by SDL's X11 driver when video starts; a user's own setting wins.
@@ -94,8 +132,25 @@ void SdlPlatform::ReleaseDisplay(SdlDisplay* display) {
     if (display_.get() == display) display_.reset();
 }
 
+// Decided once, before video starts: the framebuffer hint must be set first, and the probe must
+// run while this process has no other threads.
+void SdlPlatform::ChoosePresentationPath() {
+    PresentationSettings& p = presentation_;
+    p.software = p.renderer == RendererChoice::Software;
+    p.glAvailable = false;
+    if (p.renderer == RendererChoice::Auto) {
+        p.glRenderer = ProbeGlRenderer();
+        p.glAvailable = !p.glRenderer.empty();
+        p.software = !p.glAvailable || IsSoftwareRasteriser(p.glRenderer);
+    }
+    // Without a texture framebuffer, SDL's window surface is plain memory shown by the window
+    // system, and no GL library is loaded.
+    if (p.software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
 bool SdlPlatform::RegisterClass(const WindowClass& windowClass) {
     if (!videoReady_) {
+        ChoosePresentationPath();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             std::fprintf(stderr, "SDL: %s\n", SDL_GetError());
             return false;
@@ -125,7 +180,7 @@ WindowHandle SdlPlatform::CreateWindow(const WindowRequest& request) {
     // SDL sizes windows by their client area, so a window here has no frame of its own.
     SDL_Window* window = SDL_CreateWindow(request.title ? request.title : "", request.x,
                                           request.y, request.width, request.height,
-                                          SDL_WINDOW_HIDDEN);
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) return 0;
     const WindowHandle handle = SDL_GetWindowID(window);
     windows_[handle] = window;
@@ -156,7 +211,7 @@ bool SdlPlatform::ClientToScreen(WindowHandle handle, int* x, int* y) {
 
 void SdlPlatform::ShowWindow(WindowHandle handle, int) {
     if (SDL_Window* window = Window(handle)) {
-        if (!mainWindow_ && !title_.empty()) SDL_SetWindowTitle(window, title_.c_str());
+        if (!mainWindow_) PrepareMainWindow(window);
         SDL_ShowWindow(window);
         SDL_RaiseWindow(window);
         if (!mainWindow_) {
@@ -204,6 +259,12 @@ void SdlPlatform::Translate(const SDL_Event& event) {
             const WindowHandle window = event.window.windowID;
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: Queue(window, WM_CLOSE); break;
+                // What the window shows is no longer the last picture presented.
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: InvalidatePictures(); break;
                 case SDL_WINDOWEVENT_MOVED: {
                     const uint32_t x = static_cast<uint32_t>(event.window.data1) & 0xFFFF;
                     const uint32_t y = static_cast<uint32_t>(event.window.data2) & 0xFFFF;
@@ -224,7 +285,19 @@ void SdlPlatform::Translate(const SDL_Event& event) {
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const int vk = VirtualKey(event.key.keysym.sym);
+            const int32_t sym = event.key.keysym.sym;
+            auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), sym);
+            if (event.type == SDL_KEYDOWN && IsFullScreenToggle(sym, event.key.keysym.mod)) {
+                if (!event.key.repeat) ToggleFullScreen(event.key.windowID);
+                if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
+                break;
+            }
+            if (swallowed != swallowedKeys_.end()) {
+                // The toggle's key is swallowed until released, Alt or not.
+                if (event.type == SDL_KEYUP) swallowedKeys_.erase(swallowed);
+                break;
+            }
+            const int vk = VirtualKey(sym);
             if (!vk) break;
             // Keys pressed with Alt, and F10, are system keys, which the engine does not record.
             const bool system = (event.key.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F10;
@@ -243,6 +316,7 @@ void SdlPlatform::Translate(const SDL_Event& event) {
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:
             rendererReset_ = true;
+            InvalidatePictures();
             break;
         default: break;
     }
@@ -326,6 +400,7 @@ bool SdlPlatform::CreateSoundDevice(SoundDevice** out) {
 void SdlPlatform::SkipPresentation() { PaceFrame(); }
 
 void SdlPlatform::PaceFrame() {
+    if (!pacing_) return;
     const uint64_t frequency = SDL_GetPerformanceFrequency();
     const uint64_t period = frequency / 60;
     uint64_t now = SDL_GetPerformanceCounter();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/letterbox.h"
 #include "platform/platform.h"
 #include "platform/sdl_input.h"
 
@@ -21,6 +22,23 @@ namespace platform {
 class SdlDisplay;
 class SdlPrimary;
 class SdlSound;
+
+enum class RendererChoice {
+    Auto,         // a renderer on a hardware GL driver, else the window framebuffer
+    Accelerated,  // always a renderer (as SDL chooses it)
+    Software,     // always the window framebuffer: no GL library is loaded
+};
+
+// How the window shows the picture. The first three are asked for; the rest is settled when
+// video starts.
+struct PresentationSettings {
+    RendererChoice renderer = RendererChoice::Auto;
+    ScaleMode scaleMode = ScaleMode::Fit;
+    int scale = 1;  // the window opens at this multiple of the picture's size
+    bool software = false;     // presenting through the window framebuffer
+    bool glAvailable = false;  // the machine has a GL driver (even a software one)
+    std::string glRenderer;    // its name, when asked
+};
 
 class SdlPlatform : public Platform {
 public:
@@ -58,6 +76,22 @@ public:
     // boxes in place, blocking.
     static void UseMessageBoxHelper(const char* program);
 
+    // Settles how the window shows the picture; call before the first window class is
+    // registered (video starts there).
+    void SetPresentation(const PresentationSettings& presentation) { presentation_ = presentation; }
+    const PresentationSettings& Presentation() const { return presentation_; }
+    // The name of the machine's GL driver, asked in a child process; empty when no GL context
+    // can be made.
+    static std::string ProbeGlRenderer();
+    static bool IsSoftwareRasteriser(const std::string& glRenderer);
+    // Alt+Enter and F11 switch full screen on and off; the game never sees them.
+    static bool IsFullScreenToggle(int32_t sdlKey, uint16_t modifiers);
+    // The window icon, square, 0xAARRGGBB pixels; kept by reference.
+    void SetIcon(const uint32_t* pixels, int size) {
+        iconPixels_ = pixels;
+        iconSize_ = size;
+    }
+
     // The title and X window class of the window the program shows; its own request names
     // neither. Call before the first window is made.
     void SetApplicationName(const char* title, const char* windowClass);
@@ -65,6 +99,8 @@ public:
     SDL_Window* Window(WindowHandle handle) const;
     // Waits until the next 1/60 s tick since the previous frame.
     void PaceFrame();
+    // Without pacing, frames run as fast as they can (measurements).
+    void SetPacing(bool on) { pacing_ = on; }
 
     // Translates one SDL event into window messages (exposed for the backend's tests).
     void Translate(const SDL_Event& event);
@@ -84,6 +120,10 @@ public:
 
 private:
     bool CloseRequestedDuringBox();
+    void ChoosePresentationPath();
+    void PrepareMainWindow(SDL_Window* window);
+    void ToggleFullScreen(WindowHandle window);
+    void InvalidatePictures();
     void Queue(WindowHandle window, unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
 
     WindowClass class_;
@@ -94,6 +134,7 @@ private:
     // A key message was delivered since the last frame (see PeekMessage).
     bool keyDelivered_ = false;
     uint64_t nextTick_ = 0;
+    bool pacing_ = true;
     SdlInput input_;
     std::string title_;
     std::unique_ptr<SdlDisplay> display_;
@@ -101,6 +142,10 @@ private:
     std::vector<SdlPrimary*> primaries_;
     bool rendererReset_ = false;
     bool closing_ = false;  // a close request came while a box was up
+    PresentationSettings presentation_;
+    const uint32_t* iconPixels_ = nullptr;
+    int iconSize_ = 0;
+    std::vector<int32_t> swallowedKeys_;  // pressed as a full-screen toggle: their release too
 };
 
 }  // namespace platform

@@ -50,6 +50,13 @@ TEST(OptionsTest, AcceptedForms) {
     EXPECT_EQ(named.options.joinHost, "castle.example");
     EXPECT_EQ(named.options.port, 7207);
     EXPECT_EQ(named.options.frameLog, "f.txt");
+    const Parsed window = Parse({"--renderer=software", "--scale-mode", "integer", "--scale=3"});
+    EXPECT_EQ(window.options.renderer, app::RendererOption::Software);
+    EXPECT_TRUE(window.options.rendererGiven);
+    EXPECT_EQ(window.options.scaleMode, app::ScaleModeOption::Integer);
+    EXPECT_EQ(window.options.scale, 3);
+    EXPECT_EQ(Parse({"--renderer", "accelerated"}).options.renderer, app::RendererOption::Accelerated);
+    EXPECT_EQ(Parse({}).options.scale, 1);
     // A later parse starts afresh.
     EXPECT_FALSE(Parse({}).options.help);
 }
@@ -99,6 +106,13 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
          "--headless needs --replay FILE, or --script FILE with --host or --join"},
         {{"--continue", "--replay", "m.vrec"}, "--continue and --replay exclude each other"},
         {{"--continue=now"}, "option '--continue' takes no value"},
+        {{"--renderer=gpu"}, "invalid value 'gpu' for --renderer: use auto, accelerated or software"},
+        {{"--renderer"}, "option '--renderer' needs a value"},
+        {{"--scale-mode=stretch"}, "invalid value 'stretch' for --scale-mode: use fit or integer"},
+        {{"--scale=0"}, "invalid value '0' for --scale: use a whole number from 1 to 8"},
+        {{"--scale=9"}, "invalid value '9' for --scale: use a whole number from 1 to 8"},
+        {{"--scale=2x"}, "invalid value '2x' for --scale: use a whole number from 1 to 8"},
+        {{"--scale="}, "invalid value '' for --scale: use a whole number from 1 to 8"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
@@ -110,11 +124,38 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
 TEST(OptionsTest, HelpListsEveryOptionWithTheVersion) {
     const std::string help = app::HelpText("valdren");
     EXPECT_EQ(help.rfind("Valdren ", 0), 0u);
-    for (const char* name : {"--help", "--version", "--data DIR", "--continue", "--replay FILE", "--headless",
-                             "--host[=PORT]", "--join HOST[:PORT]", "--script FILE", "--frame-log FILE"}) {
+    for (const char* name :
+         {"--help", "--version", "--data DIR", "--continue", "--replay FILE", "--headless",
+          "--host[=PORT]", "--join HOST[:PORT]", "--script FILE", "--frame-log FILE",
+          "--renderer WHICH", "--scale-mode MODE", "--scale N"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     EXPECT_EQ(help.back(), '\n');
+}
+
+// Scripts choose the renderer in the environment; the command line wins over it.
+TEST(OptionsTest, RendererFromTheEnvironment) {
+    const struct {
+        std::vector<std::string> words;
+        const char* environment;
+        bool ok;
+        app::RendererOption renderer;
+    } cases[] = {
+        {{}, nullptr, true, app::RendererOption::Auto},
+        {{}, "software", true, app::RendererOption::Software},
+        {{}, "accelerated", true, app::RendererOption::Accelerated},
+        {{"--renderer=auto"}, "software", true, app::RendererOption::Auto},
+        {{}, "fast", false, app::RendererOption::Auto},
+        {{"--renderer=software"}, "fast", true, app::RendererOption::Software},
+    };
+    for (const auto& c : cases) {
+        Parsed parsed = Parse(c.words);
+        ASSERT_TRUE(parsed.ok);
+        std::string error;
+        EXPECT_EQ(app::ApplyRendererEnvironment(c.environment, &parsed.options, &error), c.ok);
+        EXPECT_EQ(parsed.options.renderer, c.renderer) << (c.environment ? c.environment : "-");
+        if (!c.ok) EXPECT_EQ(error, "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
+    }
 }
 
 }  // namespace

@@ -1,0 +1,186 @@
+// Presenting only what changed: the shared change detector, the in-memory backend's count of
+// real presentations, and the SDL backend's window framebuffer path, scaling and full-screen keys.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "engine/sdl_fixture.h"
+#include "platform/frame_change.h"
+#include "platform/sdl_platform.h"
+
+using namespace win;
+
+namespace {
+
+TEST(FrameChangeTest, AnswersWhetherTheVisiblePixelsChanged) {
+    platform::FrameChangeDetector changes;
+    // Rows of 3 pixels, 4 apart: the fourth of each row is padding the window never shows.
+    std::vector<uint16_t> frame = {1, 2, 3, 99, 4, 5, 6, 99};
+    EXPECT_TRUE(changes.Changed(frame.data(), 3, 2, 8));   // the first frame
+    EXPECT_FALSE(changes.Changed(frame.data(), 3, 2, 8));  // the same again
+    frame[3] = 7;                                           // padding only
+    EXPECT_FALSE(changes.Changed(frame.data(), 3, 2, 8));
+    frame[6] = 0;                                           // a visible pixel
+    EXPECT_TRUE(changes.Changed(frame.data(), 3, 2, 8));
+    EXPECT_FALSE(changes.Changed(frame.data(), 3, 2, 8));
+    EXPECT_TRUE(changes.Changed(frame.data(), 3, 1, 8));   // another size
+    changes.Invalidate();                                   // exposed, resized, reset
+    EXPECT_TRUE(changes.Changed(frame.data(), 3, 1, 8));
+}
+
+// ViewUpdate runs and is recorded every time; only changed frames count as shown.
+TEST_F(EngineTest, UnchangedFramesAreRecordedButNotShownAgain) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    auto drawAndShow = [&](uint16_t pixel) {
+        ASSERT_TRUE(Tavrik.LockBuffer());
+        Tavrik.ClearBuffer();
+        Tavrik.frame[100] = pixel;
+        Tavrik.UnlockBuffer();
+        ASSERT_TRUE(Tavrik.ViewUpdate());
+    };
+    struct Step {
+        uint16_t pixel;
+        bool exposeFirst;
+        long shown;  // real presentations so far
+    };
+    const Step steps[] = {{1, false, 1}, {1, false, 1}, {1, false, 1}, {2, false, 2},
+                          {2, true, 3},  {2, false, 3}, {1, false, 4}};
+    long calls = 0;
+    for (const Step& step : steps) {
+        if (step.exposeFirst) host.Expose();
+        drawAndShow(step.pixel);
+        EXPECT_EQ(host.presentCount, ++calls);
+        EXPECT_EQ(host.realPresentations, step.shown) << "after presentation " << calls;
+    }
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+TEST(FullScreenToggleTest, AltEnterAndF11Only) {
+    struct Case {
+        int32_t key;
+        uint16_t mod;
+        bool toggles;
+    };
+    const Case cases[] = {
+        {SDLK_RETURN, KMOD_LALT, true}, {SDLK_RETURN, KMOD_RALT, true},
+        {SDLK_KP_ENTER, KMOD_LALT, true}, {SDLK_F11, KMOD_NONE, true},
+        {SDLK_F11, KMOD_LSHIFT, true}, {SDLK_RETURN, KMOD_NONE, false},
+        {SDLK_RETURN, KMOD_LCTRL, false}, {SDLK_F10, KMOD_NONE, false},
+        {SDLK_a, KMOD_LALT, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::SdlPlatform::IsFullScreenToggle(c.key, c.mod), c.toggles)
+            << c.key << " mod " << c.mod;
+    }
+}
+
+TEST(GlDriverTest, SoftwareRasterisersAreKnownByName) {
+    EXPECT_TRUE(platform::SdlPlatform::IsSoftwareRasteriser("llvmpipe (LLVM 15.0.6, 256 bits)"));
+    EXPECT_TRUE(platform::SdlPlatform::IsSoftwareRasteriser("Mesa softpipe"));
+    EXPECT_TRUE(platform::SdlPlatform::IsSoftwareRasteriser("Software Rasterizer"));
+    EXPECT_TRUE(platform::SdlPlatform::IsSoftwareRasteriser("SWRAST"));
+    EXPECT_FALSE(platform::SdlPlatform::IsSoftwareRasteriser("Mesa Intel(R) UHD Graphics 620"));
+    EXPECT_FALSE(platform::SdlPlatform::IsSoftwareRasteriser("NVIDIA GeForce RTX 3060/PCIe/SSE2"));
+}
+
+// The SDL backend on the dummy driver, which has a window framebuffer but no GL.
+class SdlPresentationTest : public SdlBackendTest {
+protected:
+    // Every event SDL has, through the backend (window events invalidate the picture).
+    void Pump() {
+        platform::Message m;
+        while (sdl->PeekMessage(&m)) {}
+    }
+    uint32_t WindowPixel(int x, int y) {
+        SDL_Surface* surface = SDL_GetWindowSurface(sdl->Window(Tavrik.window));
+        SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGB888, 0);
+        const uint32_t pixel =
+            static_cast<const uint32_t*>(rgb->pixels)[y * (rgb->pitch / 4) + x] & 0xFFFFFF;
+        SDL_FreeSurface(rgb);
+        return pixel;
+    }
+};
+
+// Colours as the window shows them: 16-bit channels widened, within a step of 16-bit colour.
+MATCHER_P(ShowsColour, rgb, "") {
+    for (int shift : {0, 8, 16}) {
+        const int got = (arg >> shift) & 0xFF, want = (rgb >> shift) & 0xFF;
+        if (got - want > 7 || want - got > 7) return false;
+    }
+    return true;
+}
+
+TEST_F(SdlPresentationTest, AutoWithoutGlUsesTheFramebufferAndReportsItHonestly) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    EXPECT_TRUE(sdl->Presentation().software);
+    EXPECT_FALSE(sdl->Presentation().glAvailable);
+    EXPECT_NE(Log().find("  WinDX:: Front Buffer NOT IN VIDEO MEMORY.\n"), std::string::npos);
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+TEST_F(SdlPresentationTest, TheFramebufferShowsThePictureScaledWithBars) {
+    platform::PresentationSettings settings;
+    settings.renderer = platform::RendererChoice::Software;
+    sdl->SetPresentation(settings);
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    const uint16_t white = 0xFFFF, red = 0xF800;
+    ASSERT_TRUE(Tavrik.LockBuffer());
+    Tavrik.ClearBuffer();
+    Tavrik.frame[0] = white;
+    Tavrik.frame[1] = red;
+    Tavrik.UnlockBuffer();
+    ASSERT_TRUE(Tavrik.ViewUpdate());
+    EXPECT_THAT(WindowPixel(0, 0), ShowsColour(0xFFFFFFu));
+    EXPECT_THAT(WindowPixel(1, 0), ShowsColour(0xFF0000u));
+
+    // A 1640 x 1440 window: the picture doubles to 1440 x 1440, with bars of 100 pixels left
+    // and right.
+    SDL_SetWindowSize(sdl->Window(Tavrik.window), 1640, 1440);
+    Pump();
+    ASSERT_TRUE(Tavrik.ViewUpdate());  // the same frame, shown again after the resize
+    EXPECT_THAT(WindowPixel(0, 0), ShowsColour(0x000000u));    // bar
+    EXPECT_THAT(WindowPixel(99, 1), ShowsColour(0x000000u));   // bar
+    EXPECT_THAT(WindowPixel(100, 0), ShowsColour(0xFFFFFFu));  // picture pixel (0, 0), 2 x 2
+    EXPECT_THAT(WindowPixel(101, 1), ShowsColour(0xFFFFFFu));
+    EXPECT_THAT(WindowPixel(102, 0), ShowsColour(0xFF0000u));  // picture pixel (1, 0)
+    EXPECT_THAT(WindowPixel(1540, 0), ShowsColour(0x000000u));  // right bar
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+TEST_F(SdlPresentationTest, FullScreenKeysNeverReachTheGame) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Pump();
+    SDL_Event event{};
+    event.key.windowID = static_cast<uint32_t>(Tavrik.window);
+    auto key = [&](uint32_t type, int32_t sym, uint16_t mod) {
+        event.type = type;
+        event.key.keysym.sym = sym;
+        event.key.keysym.mod = mod;
+        sdl->Translate(event);
+    };
+    // Alt+Enter, with Alt let go before Enter; then F11; then a plain Enter.
+    key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+    key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+    key(SDL_KEYUP, SDLK_LALT, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_RETURN, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_F11, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_RETURN, KMOD_NONE);
+    std::vector<std::pair<unsigned, uintptr_t>> seen;
+    platform::Message m;
+    for (int frame = 0; frame < 8; ++frame) {
+        while (sdl->PeekMessage(&m)) {
+            if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP) seen.emplace_back(m.message, m.param1);
+        }
+    }
+    const std::vector<std::pair<unsigned, uintptr_t>> expected = {
+        {WM_SYSKEYDOWN, VK_MENU}, {WM_SYSKEYUP, VK_MENU}, {WM_KEYDOWN, VK_RETURN}};
+    EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+}  // namespace
