@@ -154,7 +154,9 @@ TEST(OptionsTest, RendererFromTheEnvironment) {
         std::string error;
         EXPECT_EQ(app::ApplyRendererEnvironment(c.environment, &parsed.options, &error), c.ok);
         EXPECT_EQ(parsed.options.renderer, c.renderer) << (c.environment ? c.environment : "-");
-        if (!c.ok) EXPECT_EQ(error, "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
+        if (!c.ok) {
+            EXPECT_EQ(error, "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
+        }
     }
 }
 
