@@ -40,10 +40,11 @@ struct Session {
     ENetPeer* peer = nullptr;
     NetEncoder encoder;
     NetDecoder decoder;
-    bool started = false;   // both hellos exchanged and accepted
+    bool connected = false;  // ENet connected us to the other machine
+    bool started = false;    // both hellos exchanged and accepted
+    bool peerLeft = false;   // its goodbye arrived: nothing more is sent to it
     bool ended = false;
     bool endedBadly = false;
-    bool finishedScript = false;  // without a window: the match ended where the script did
     int64_t frame = 0;            // frames played
     int64_t peerEnd = -1;         // the other side's script ended at this frame
     std::deque<std::pair<int64_t, FrameInput>> inbox;
@@ -69,7 +70,7 @@ std::string Where() {
 
 void Send(const std::string& bytes) {
     Session& s = *g_session;
-    if (!s.peer) return;
+    if (!s.peer || s.peerLeft) return;
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
     if (enet_peer_send(s.peer, 0, packet) != 0) enet_packet_destroy(packet);
 }
@@ -81,7 +82,7 @@ void End(const std::string& message, ByeReason reason, bool badly) {
     if (s.ended) return;
     s.ended = true;
     s.endedBadly = badly;
-    if (s.peer) {
+    if (s.peer && !s.peerLeft) {
         Send(NetEncoder::Bye(reason, s.frame));
         enet_host_flush(s.host);
         enet_peer_disconnect_later(s.peer, 0);
@@ -122,8 +123,17 @@ NetHello OurHello() {
     return hello;
 }
 
+// Both machines hash the state after every frame that hands the match to the other side (every
+// End Turn among them); the hashes must be of the same frames and equal. A hand-over the other
+// machine made on a frame this one has played without one means the two games went apart: it
+// is waiting for this one to move, while this one waits for it.
 void CompareHashes() {
     Session& s = *g_session;
+    if (!s.ended && s.ourHashes.empty() && !s.theirHashes.empty() &&
+           s.theirHashes.front().first < s.frame) {
+        Disagree("the other game handed the match over after frame " +
+                 std::to_string(s.theirHashes.front().first) + ", this one did not");
+    }
     while (!s.ended && !s.ourHashes.empty() && !s.theirHashes.empty()) {
         const auto ours = s.ourHashes.front(), theirs = s.theirHashes.front();
         s.ourHashes.pop_front();
@@ -180,7 +190,7 @@ void Receive(std::string_view bytes) {
             CompareHashes();
             break;
         case NET_BYE:
-            s.peer = nullptr;  // it is leaving; nothing more is sent to it
+            s.peerLeft = true;
             if (m.reason == BYE_SCRIPT_DONE) {
                 s.peerEnd = m.frame;
             } else if (m.reason == BYE_DISAGREE) {
@@ -205,6 +215,7 @@ void Service() {
                     break;
                 }
                 s.peer = event.peer;
+                s.connected = true;
                 enet_peer_timeout(s.peer, 0, LOST_AFTER_MS * 3 / 5, LOST_AFTER_MS);
                 Send(NetEncoder::Hello(OurHello()));
                 break;
@@ -216,16 +227,15 @@ void Service() {
                 enet_packet_destroy(event.packet);
                 break;
             case ENET_EVENT_TYPE_DISCONNECT:
-                if (event.peer != s.peer && s.peer) break;  // a refused second opponent
-                if (!s.setup.hosting && !s.peer) {
+                if (s.connected && event.peer != s.peer) break;  // a refused second opponent
+                if (!s.connected) {
                     End("cannot reach " + s.setup.peerHost + " port " +
                             std::to_string(s.setup.port),
                         BYE_QUIT, true);
-                } else if (s.peerEnd < 0) {
-                    s.peer = nullptr;
+                } else if (!s.peerLeft) {
+                    s.peerLeft = true;
                     Lost("the connection to the other player was lost");
                 }
-                s.peer = nullptr;
                 break;
             case ENET_EVENT_TYPE_NONE:
                 break;
@@ -244,19 +254,19 @@ void LogFrame(bool mine) {
 
 void PlayOne(const FrameInput& input, bool mine) {
     Session& s = *g_session;
-    const int32_t before = GameState;
+    const Side before = FrameOwner();
     PlayRecordedFrame(input);
     LogFrame(mine);
-    if (GameState != before && GameState % ENEMY_STATES == STATE_END_OF_TURN) {
+    if (FrameOwner() != before) {
         const uint64_t hash = GameStateHash();
         Send(NetEncoder::Hash(s.frame, hash));
         s.ourHashes.emplace_back(s.frame, hash);
         if (s.ourHashes.size() > kHashLimit) {
-            Disagree("the other game has not ended the last turns");
+            Disagree("the other game has not handed the match back for many turns");
         }
-        CompareHashes();
     }
     ++s.frame;
+    CompareHashes();
 }
 
 // This side's input for the frame it owns: the script's while it lasts, else the live one.
@@ -279,8 +289,11 @@ void PlayFrames(const FrameInput& live) {
     Session& s = *g_session;
     for (int budget = kCatchUpFrames; budget > 0 && !s.ended; --budget) {
         if (s.peerEnd >= 0 && s.frame >= s.peerEnd) {
-            s.finishedScript = true;
-            End("", BYE_SCRIPT_DONE, false);
+            End(s.setup.withoutWindow ? std::string()
+                                      : std::string(ByeText(BYE_SCRIPT_DONE)) + " at frame " +
+                                            std::to_string(s.frame) + "; the match is kept in " +
+                                            Where(),
+                BYE_SCRIPT_DONE, false);
             return;
         }
         if (FrameOwner() == Mine()) {
@@ -290,7 +303,6 @@ void PlayFrames(const FrameInput& live) {
             }
             const FrameInput* input = OwnInput(live);
             if (!input) {
-                s.finishedScript = true;
                 End("", BYE_SCRIPT_DONE, false);
                 return;
             }

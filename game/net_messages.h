@@ -14,7 +14,8 @@
 //          i16 x, i16 y, u8 left, u8 right. The input the moving side played on that frame,
 //          as changes from the input of its previous INPUT message (the first from an empty
 //          FrameInput); typed characters belong to their frame only.
-//   HASH   varint frame, u64 GameStateHash() after that frame (a frame that ended a turn).
+//   HASH   varint frame, u64 GameStateHash() after that frame (a frame that handed the match
+//          to the other side: every End Turn, and Next Map chosen in the Enemy turn).
 //   BYE    u8 reason, varint frame the sender had played: the sender is leaving.
 #pragma once
 

@@ -1,0 +1,89 @@
+// libFuzzer target for the network messages: any bytes read as the messages of one connection,
+// in order (each a 16-bit little-endian length and that many bytes, the last taking what is
+// left). An accepted message must hold together: frames rising, inputs in range; an accepted
+// input sent again by a game must read back the same; a refused one ends the connection, as
+// the game does.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "net_messages.h"
+
+namespace {
+
+bool SameInput(const FrameInput& a, const FrameInput& b) {
+    return std::equal(std::begin(a.keys), std::end(a.keys), std::begin(b.keys)) &&
+           a.typedCount == b.typedCount && std::equal(a.typed, a.typed + a.typedCount, b.typed) &&
+           a.pointer.moved == b.pointer.moved && a.pointer.x == b.pointer.x &&
+           a.pointer.y == b.pointer.y && a.pointer.left == b.pointer.left &&
+           a.pointer.right == b.pointer.right;
+}
+
+void CheckInput(const FrameInput& input) {
+    for (uint8_t k : input.keys) FUZZ_CHECK(k <= 1);
+    FUZZ_CHECK(input.typedCount >= 0 && input.typedCount <= KEY_BUFFER_SIZE);
+    const PointerInput& p = input.pointer;
+    FUZZ_CHECK(p.moved <= 1 && p.left <= 1 && p.right <= 1);
+    FUZZ_CHECK((p.x == -1 && p.y == -1) || (p.x >= 0 && p.x < 720 && p.y >= 0 && p.y < 720));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string_view rest(reinterpret_cast<const char*>(data), size);
+    NetDecoder decoder;
+    // What a game would send of the accepted inputs, read by a second decoder.
+    NetEncoder resend;
+    NetDecoder reread;
+    NetMessage m, again;
+    std::string error;
+    FUZZ_CHECK(reread.Decode(NetEncoder::Hello(NetHello{}), &again, &error));
+    int64_t lastInput = -1, lastHash = -1;
+    bool greeted = false;
+    while (!rest.empty()) {
+        size_t length = rest.size();
+        if (rest.size() >= 2) {
+            length = std::min<size_t>(rest.size() - 2, static_cast<uint8_t>(rest[0]) |
+                                                           static_cast<uint8_t>(rest[1]) << 8);
+            rest.remove_prefix(2);
+        }
+        const std::string_view message = rest.substr(0, length);
+        rest.remove_prefix(length);
+        if (!decoder.Decode(message, &m, &error)) {
+            FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+            break;  // the connection ends here
+        }
+        FUZZ_CHECK(message.size() <= NET_MAX_MESSAGE);
+        FUZZ_CHECK(greeted || m.kind == NET_HELLO);
+        switch (m.kind) {
+            case NET_HELLO:
+                FUZZ_CHECK(!greeted);
+                greeted = true;
+                FUZZ_CHECK(m.hello.files.size() <= NET_MAX_FILES);
+                FUZZ_CHECK(m.hello.gameVersion.size() <= NET_MAX_TEXT);
+                HelloDifference(NetHello{}, m.hello);
+                break;
+            case NET_INPUT: {
+                FUZZ_CHECK(m.frame > lastInput && m.frame <= NET_MAX_FRAME);
+                lastInput = m.frame;
+                CheckInput(m.input);
+                const std::string bytes = resend.Input(m.frame, m.input);
+                FUZZ_CHECK(bytes.size() <= NET_MAX_MESSAGE);
+                FUZZ_CHECK(reread.Decode(bytes, &again, &error));
+                FUZZ_CHECK(again.frame == m.frame && SameInput(again.input, m.input));
+                break;
+            }
+            case NET_HASH:
+                FUZZ_CHECK(m.frame > lastHash && m.frame <= NET_MAX_FRAME);
+                lastHash = m.frame;
+                break;
+            case NET_BYE:
+                FUZZ_CHECK(m.reason < BYE_REASON_COUNT);
+                ByeText(m.reason);
+                break;
+        }
+    }
+    return 0;
+}

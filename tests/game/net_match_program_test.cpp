@@ -1,0 +1,234 @@
+// Network matches between two real programs on the loopback, without windows: each plays its
+// own side's moves from the same scripted match (recorded here first) and the other side's
+// from the network. Straight, and through a relay that delays, cuts and spoils the messages.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "game_fixture.h"
+#include "game_state.h"
+#include "match_files.h"
+#include "roster.h"
+#include "match_session.h"
+#include "support/run_program.h"
+#include "support/test_dir.h"
+#include "version.h"
+
+using namespace win;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A UDP port free right now (the games and the relay bind it a moment later).
+int FreePort() {
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class NetMatchProgramTest : public GameTest {
+  protected:
+    void SetUp() override {
+        for (const char* side : {"host", "joiner"}) {
+            const fs::path folder = fs::path(TestDirectory()) / side;
+            fs::remove_all(folder);  // several tests in one process share the directory
+            fs::create_directories(folder / "state");
+            for (const char* data : {"chars", "maps"}) {
+                fs::copy(fs::path(VALDREN_GAME_DIR) / data, folder / data, fs::copy_options::recursive);
+            }
+            fs::create_directory_symlink(fs::path(VALDREN_GAME_DIR) / "images", folder / "images");
+        }
+        GameTest::SetUp();
+        script_ = RecordMatch();
+        expected_ = MatchSummary(matches::Progress()) + "\n";
+    }
+
+    // Both sides move in their turns: Aldric walks a tile and rests, the turn goes over; the
+    // Enemy's cursor crosses to Skarn, who walks a tile and rests; the turn comes back and the
+    // Friendly cursor moves.
+    std::string RecordMatch() {
+        const std::string records = TestDirectory() + "/records";
+        fs::remove_all(records);
+        fs::create_directories(records);
+        auto press = [&](std::initializer_list<int> keys) {
+            for (int vk : keys) host.Press(vk, 2, 2);
+        };
+        host.RunFrames(1);
+        press({VK_RETURN, VK_RETURN, VK_DOWN, VK_RETURN});
+        host.RunFrames(40);
+        press({VK_DOWN, VK_RETURN, VK_ESCAPE, VK_RETURN, VK_RETURN});
+        press({VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_RIGHT, VK_UP, VK_UP});
+        press({VK_RETURN, VK_LEFT, VK_RETURN});
+        host.RunFrames(40);
+        press({VK_DOWN, VK_RETURN, VK_ESCAPE, VK_RETURN, VK_RETURN, VK_UP, VK_UP});
+        matches::StartRecording(records, VALDREN_VERSION);
+        RunProgram();
+        matches::FinishRecording();
+        EXPECT_EQ(GameState, 0);
+        EXPECT_EQ(matches::Progress().turn, 3);
+        EXPECT_EQ(EnemyRoster[1].x, 10) << "Skarn walked";
+        return LatestRecord(records);
+    }
+
+    // A side plays its moves from the script without a window, or, unscripted, in a window on
+    // SDL's dummy drivers, where nobody presses a key.
+    std::future<ProgramRun> Start(const std::string& side, std::vector<std::string> args,
+                                  bool scripted = true) {
+        const std::string folder = TestDirectory() + "/" + side;
+        args.insert(args.begin(), {"--data", folder});
+        if (scripted) args.insert(args.end(), {"--script", script_, "--headless"});
+        return std::async(std::launch::async, [=] {
+            return RunProgramIn(folder, std::string(VALDREN_GAME_DIR) + "/valdren", args,
+                                {"HOME=" + folder, "XDG_STATE_HOME=" + folder + "/state",
+                                 "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                                60);
+        });
+    }
+
+    std::future<ProgramRun> Relay(int listen, int target, int delayMs, const std::string& action = "",
+                                  int at = 0) {
+        std::vector<std::string> args = {std::to_string(listen), std::to_string(target),
+                                         std::to_string(delayMs)};
+        if (!action.empty()) args.insert(args.end(), {action, std::to_string(at)});
+        return std::async(std::launch::async, [=] {
+            return RunProgramIn(TestDirectory(), NET_RELAY, args, {}, 60);
+        });
+    }
+
+    struct Pair {
+        ProgramRun host, joiner;
+    };
+
+    // A match with the relay in between when action is not null.
+    Pair Play(int delayMs, const std::string& action = "", int at = 0) {
+        const int hostPort = FreePort(), relayPort = FreePort();
+        auto hosting = Start("host", {"--host=" + std::to_string(hostPort)});
+        auto relay = Relay(relayPort, hostPort, delayMs, action, at);
+        auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(relayPort)});
+        Pair result{hosting.get(), joining.get()};
+        relay.get();
+        return result;
+    }
+
+    std::string Record(const std::string& side) {
+        return LatestRecord(TestDirectory() + "/" + side + "/state/valdren/matches");
+    }
+
+    std::string script_, expected_;
+};
+
+TEST_F(NetMatchProgramTest, TwoGamesPlayTheScriptedMatchToTheSameState) {
+    const int port = FreePort();
+    auto hosting = Start("host", {"--host=" + std::to_string(port)});
+    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)});
+    const ProgramRun h = hosting.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(j.out, expected_);
+    EXPECT_NE(h.err.find("you play Friendly"), std::string::npos) << h.err;
+    EXPECT_NE(j.err.find("you play Enemy"), std::string::npos) << j.err;
+    // Each machine kept the match in its own record, which plays back to the same state.
+    for (const char* side : {"host", "joiner"}) {
+        const std::string record = Record(side);
+        ASSERT_NE(record, "") << side;
+        const ProgramRun replay =
+            RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                         {"--data", TestDirectory() + "/" + side, "--replay", record, "--headless"});
+        EXPECT_EQ(replay.out, expected_) << side << replay.err;
+    }
+}
+
+TEST_F(NetMatchProgramTest, ADelayedRelayChangesNothingButTheWait) {
+    const Pair p = Play(40);
+    EXPECT_EQ(p.host.status, 0) << p.host.err;
+    EXPECT_EQ(p.joiner.status, 0) << p.joiner.err;
+    EXPECT_EQ(p.host.out, expected_);
+    EXPECT_EQ(p.joiner.out, expected_);
+}
+
+TEST_F(NetMatchProgramTest, DifferentDataFilesEndTheHandshakeOnBothSides) {
+    std::ofstream(TestDirectory() + "/joiner/maps/boommap.txt", std::ios::app) << "\n";
+    const int port = FreePort();
+    auto hosting = Start("host", {"--host=" + std::to_string(port)});
+    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}, false);
+    const ProgramRun h = hosting.get(), j = joining.get();
+    for (const ProgramRun* run : {&h, &j}) {
+        EXPECT_EQ(run->status, 1);
+        EXPECT_EQ(run->out, "");
+        EXPECT_NE(run->err.find("cannot play with the other game: maps/boommap.txt differs between "
+                                "the two games"),
+                  std::string::npos)
+            << run->err;
+    }
+}
+
+// What each misbehaviour of the relay must leave on the two sides.
+struct Spoiled {
+    const char* action;
+    int at;  // the host's input it strikes
+    const char* joinerSays;
+    const char* hostSays;
+};
+
+void PrintTo(const Spoiled& s, std::ostream* os) { *os << s.action << " at input " << s.at; }
+
+class SpoiledRelayTest : public NetMatchProgramTest, public ::testing::WithParamInterface<Spoiled> {};
+
+TEST_P(SpoiledRelayTest, EndsTheMatchOnBothSidesWithTheReason) {
+    const Spoiled& c = GetParam();
+    const Pair p = Play(0, c.action, c.at);
+    EXPECT_EQ(p.joiner.status, 1) << p.joiner.err;
+    EXPECT_EQ(p.host.status, 1) << p.host.err;
+    EXPECT_NE(p.joiner.err.find(c.joinerSays), std::string::npos) << p.joiner.err;
+    EXPECT_NE(p.host.err.find(c.hostSays), std::string::npos) << p.host.err;
+    EXPECT_EQ(p.joiner.out, "");
+    EXPECT_EQ(p.host.out, "");
+}
+
+constexpr const char* kLost = "; the match is kept in its record in ";
+constexpr const char* kRefused = "the other game refused a message from this one";
+constexpr const char* kDisagree = "the two games disagree about the match";
+
+INSTANTIATE_TEST_SUITE_P(
+    Relay, SpoiledRelayTest,
+    ::testing::Values(Spoiled{"close", 30, kLost, kLost},
+                      Spoiled{"freeze", 30, "the connection to the other player was lost",
+                              "the connection to the other player was lost"},
+                      Spoiled{"garbage", 10, "the other game sent a bad message", kRefused},
+                      Spoiled{"oversized", 10, "more than 2048", kRefused},
+                      Spoiled{"repeat", 10, "input for frame 10 after one for frame 10", kRefused},
+                      Spoiled{"reorder", 10, "input for frame 10 after one for frame 11", kRefused},
+                      Spoiled{"alter", 3, kDisagree, kDisagree}),
+    [](const ::testing::TestParamInfo<Spoiled>& info) { return std::string(info.param.action); });
+
+TEST_F(NetMatchProgramTest, TheSurvivorOfALostConnectionCanGoOnAlone) {
+    const Pair p = Play(0, "close", 60);
+    ASSERT_NE(p.joiner.err.find("resume it alone with --continue"), std::string::npos) << p.joiner.err;
+    // The joiner's record holds the frames it played; it is no longer held by a game, and it
+    // plays back to a state of the first turn.
+    const std::string record = Record("joiner");
+    ASSERT_NE(record, "");
+    EXPECT_FALSE(RecordInUse(record));
+    const ProgramRun replay =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", TestDirectory() + "/joiner", "--replay", record, "--headless"});
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out.rfind("state ", 0), 0u) << replay.out;
+    EXPECT_NE(replay.out.find(", turn 1, frame "), std::string::npos) << replay.out;
+}
+
+}  // namespace
