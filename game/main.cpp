@@ -79,16 +79,21 @@ __attribute__((constructor(101))) void PrepareBeforeGlobals(int argc, char** arg
     PrepareMatch(app::PrepareLaunch(argc, argv).options);
 }
 
+// Sets the game up on the in-memory backend for a run without a window; false (after saying
+// why) when the engine did not start.
+bool SetUpWithoutWindow(platform::HeadlessPlatform* host) {
+    platform::SetHost(host);
+    GameSetup();
+    if (Tavrik.status == READY) return true;
+    std::fprintf(stderr, "valdren: the engine did not start: %s\n", StatusTitle(Tavrik.status));
+    Tavrik.CleanUp();
+    return false;
+}
+
 // --replay FILE --headless: the match played on the in-memory backend, its final state printed.
 int ReplayWithoutWindow(const Record& record) {
     platform::HeadlessPlatform host;
-    platform::SetHost(&host);
-    GameSetup();
-    if (Tavrik.status != READY) {
-        std::fprintf(stderr, "valdren: the engine did not start: %s\n", StatusTitle(Tavrik.status));
-        Tavrik.CleanUp();
-        return 1;
-    }
+    if (!SetUpWithoutWindow(&host)) return 1;
     std::printf("%s\n", matches::ReplayWithoutWindow(record).c_str());
     Tavrik.CleanUp();
     return 0;
@@ -111,13 +116,7 @@ net::Setup NetworkSetup(const app::Options& options, const MatchStart& start) {
 // side's from the network, on the in-memory backend; the final state printed.
 int NetworkMatchWithoutWindow(const app::Options& options, const MatchStart& start) {
     platform::HeadlessPlatform host;
-    platform::SetHost(&host);
-    GameSetup();
-    if (Tavrik.status != READY) {
-        std::fprintf(stderr, "valdren: the engine did not start: %s\n", StatusTitle(Tavrik.status));
-        Tavrik.CleanUp();
-        return 1;
-    }
+    if (!SetUpWithoutWindow(&host)) return 1;
     if (!start.matchesFolder.empty()) matches::StartRecording(start.matchesFolder, VALDREN_VERSION);
     std::string error;
     int code = 1;
