@@ -133,10 +133,19 @@ bool SdlInput::StillResting(uint32_t windowId, int x, int y) {
     return false;
 }
 
-void SdlInput::Pointer(uint32_t windowId, unsigned message, int x, int y) {
+void SdlInput::PostPointer(uint32_t windowId, unsigned message, int x, int y) {
     int px = -1, py = -1;
     if (!PicturePixel(windowId, x, y, &px, &py)) px = py = -1;
     post_(windowId, message, 0, PointerPosition(px, py));
+}
+
+// A press while held means its release was missed: that is reported first. A release of a
+// button never seen pressed (pressed outside the window) is dropped.
+void SdlInput::PostButton(uint32_t windowId, bool down, bool* held, unsigned downMessage,
+                          unsigned upMessage, int x, int y) {
+    if (down && *held) PostPointer(windowId, upMessage, x, y);
+    if (down || *held) PostPointer(windowId, down ? downMessage : upMessage, x, y);
+    *held = down;
 }
 
 // Without capture a button released outside the window may never be reported; motion carries
@@ -144,8 +153,8 @@ void SdlInput::Pointer(uint32_t windowId, unsigned message, int x, int y) {
 void SdlInput::SyncButtons(uint32_t windowId, uint32_t held, int x, int y) {
     const bool left = held & SDL_BUTTON_LMASK;
     const bool right = held & SDL_BUTTON_RMASK;
-    if (left != leftHeld_) Pointer(windowId, left ? WM_LBUTTONDOWN : WM_LBUTTONUP, x, y);
-    if (right != rightHeld_) Pointer(windowId, right ? WM_RBUTTONDOWN : WM_RBUTTONUP, x, y);
+    if (left != leftHeld_) PostPointer(windowId, left ? WM_LBUTTONDOWN : WM_LBUTTONUP, x, y);
+    if (right != rightHeld_) PostPointer(windowId, right ? WM_RBUTTONDOWN : WM_RBUTTONUP, x, y);
     leftHeld_ = left;
     rightHeld_ = right;
 }
@@ -191,7 +200,7 @@ bool SdlInput::Translate(const SDL_Event& event) {
             const SDL_MouseMotionEvent& m = event.motion;
             if (StillResting(m.windowID, m.x, m.y)) return true;
             SyncButtons(m.windowID, m.state, m.x, m.y);
-            Pointer(m.windowID, WM_MOUSEMOVE, m.x, m.y);
+            PostPointer(m.windowID, WM_MOUSEMOVE, m.x, m.y);
             return true;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -200,14 +209,9 @@ bool SdlInput::Translate(const SDL_Event& event) {
             const bool down = event.type == SDL_MOUSEBUTTONDOWN;
             resting_ = false;
             if (b.button == SDL_BUTTON_LEFT) {
-                // A press while held means its release was missed: report that first.
-                if (down && leftHeld_) Pointer(b.windowID, WM_LBUTTONUP, b.x, b.y);
-                if (down || leftHeld_) Pointer(b.windowID, down ? WM_LBUTTONDOWN : WM_LBUTTONUP, b.x, b.y);
-                leftHeld_ = down;
+                PostButton(b.windowID, down, &leftHeld_, WM_LBUTTONDOWN, WM_LBUTTONUP, b.x, b.y);
             } else if (b.button == SDL_BUTTON_RIGHT) {
-                if (down && rightHeld_) Pointer(b.windowID, WM_RBUTTONUP, b.x, b.y);
-                if (down || rightHeld_) Pointer(b.windowID, down ? WM_RBUTTONDOWN : WM_RBUTTONUP, b.x, b.y);
-                rightHeld_ = down;
+                PostButton(b.windowID, down, &rightHeld_, WM_RBUTTONDOWN, WM_RBUTTONUP, b.x, b.y);
             }
             return true;
         }

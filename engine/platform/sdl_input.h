@@ -56,7 +56,9 @@ private:
         PadState state;
     };
 
-    void Pointer(uint32_t windowId, unsigned message, int x, int y);
+    void PostPointer(uint32_t windowId, unsigned message, int x, int y);
+    void PostButton(uint32_t windowId, bool down, bool* held, unsigned downMessage,
+                    unsigned upMessage, int x, int y);
     bool PicturePixel(uint32_t windowId, int x, int y, int* pictureX, int* pictureY) const;
     bool StillResting(uint32_t windowId, int x, int y);
     void SyncButtons(uint32_t windowId, uint32_t held, int x, int y);
