@@ -12,6 +12,7 @@
 #include "map_cursor.h"
 #include "match_session.h"
 #include "movement_rules.h"
+#include "net_match.h"
 #include "range_overlays.h"
 #include "roster.h"
 #include "route.h"
@@ -31,5 +32,6 @@ void ResetProgramState() {
     // What the game's files keep to themselves, each by its own reset.
     ResetFrameInput();  // the frame capture, its hook and the pointer control
     matches::ResetMatchSession();
+    net::ResetNetMatch();  // a network match's connection and hook
     ResetEngineState();
 }
