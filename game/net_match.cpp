@@ -384,10 +384,13 @@ bool Start(const Setup& setup, std::string* error) {
             *error = "cannot open a network connection";
             return false;
         }
-        if (!enet_host_connect(s.host, &address, 1, 0)) {
+        ENetPeer* calling = enet_host_connect(s.host, &address, 1, 0);
+        if (!calling) {
             *error = "cannot connect to " + setup.peerHost;
             return false;
         }
+        // A host that does not answer is given up as soon as a lost connection would be.
+        enet_peer_timeout(calling, 0, LOST_AFTER_MS * 3 / 5, LOST_AFTER_MS);
     }
     SetFrameHook(NetHook);
     return true;

@@ -176,6 +176,16 @@ TEST_F(NetMatchProgramTest, DifferentDataFilesEndTheHandshakeOnBothSides) {
     }
 }
 
+TEST_F(NetMatchProgramTest, JoiningWhereNobodyHostsEndsWithTheAddress) {
+    const int port = FreePort();
+    const ProgramRun j = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}).get();
+    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(j.out, "");
+    EXPECT_NE(j.err.find("valdren: cannot reach 127.0.0.1 port " + std::to_string(port) + "\n"),
+              std::string::npos)
+        << j.err;
+}
+
 // What each misbehaviour of the relay must leave on the two sides.
 struct Spoiled {
     const char* action;
