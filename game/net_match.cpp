@@ -232,6 +232,11 @@ void Service() {
                     End("cannot reach " + s.setup.peerHost + " port " +
                             std::to_string(s.setup.port),
                         BYE_QUIT, true);
+                } else if (!s.started && !s.peerLeft) {
+                    s.peerLeft = true;
+                    End("the other game closed the connection before the match began (is a "
+                        "match already being played there?)",
+                        BYE_QUIT, true);
                 } else if (!s.peerLeft) {
                     s.peerLeft = true;
                     Lost("the connection to the other player was lost");

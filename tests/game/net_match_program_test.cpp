@@ -42,7 +42,7 @@ int FreePort() {
 class NetMatchProgramTest : public GameTest {
   protected:
     void SetUp() override {
-        for (const char* side : {"host", "joiner"}) {
+        for (const char* side : {"host", "joiner", "third"}) {
             const fs::path folder = fs::path(TestDirectory()) / side;
             fs::remove_all(folder);  // several tests in one process share the directory
             fs::create_directories(folder / "state");
@@ -184,6 +184,22 @@ TEST_F(NetMatchProgramTest, JoiningWhereNobodyHostsEndsWithTheAddress) {
     EXPECT_NE(j.err.find("valdren: cannot reach 127.0.0.1 port " + std::to_string(port) + "\n"),
               std::string::npos)
         << j.err;
+}
+
+TEST_F(NetMatchProgramTest, AHostTakesOneOpponentAndTurnsAThirdGameAway) {
+    const int port = FreePort();
+    const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+    auto hosting = Start("host", {"--host=" + std::to_string(port)});
+    auto joining = Start("joiner", {join});
+    sleep(1);
+    const ProgramRun third = Start("third", {join}).get();
+    const ProgramRun h = hosting.get(), j = joining.get();
+    EXPECT_EQ(third.status, 1);
+    EXPECT_NE(third.err.find("the other game closed the connection before the match began"),
+              std::string::npos)
+        << third.err;
+    EXPECT_EQ(h.out, expected_) << h.err;
+    EXPECT_EQ(j.out, expected_) << j.err;
 }
 
 // What each misbehaviour of the relay must leave on the two sides.
