@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/headless_platform.h"
-#include "png_frame.h"
+#include "png_rgb.h"
 #include "windx.h"
 
 namespace {
@@ -50,7 +50,8 @@ bool Schedule(platform::HeadlessPlatform& host, const std::string& word, const s
     } else if (verb == "shot" && !arg.empty()) {
         const std::string path = out + "/" + arg + ".png";
         host.Call([&host, path] {
-            if (!WritePngFrame(path, host.lastFrame, host.lastFrameWidth, host.lastFrameHeight)) {
+            if (!WriteRgbPng(path, RgbFrom565(host.lastFrame), host.lastFrameWidth,
+                             host.lastFrameHeight)) {
                 std::fprintf(stderr, "valdren-shot: cannot write %s\n", path.c_str());
             }
         });
