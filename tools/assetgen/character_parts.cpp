@@ -279,149 +279,180 @@ void Plume(Sprite& s, HeadPlace h) {
     s.Ball(p, s.Cloth(), h.cx - 1, 6, 6, 6);
 }
 
-void Headgear_(Sprite& s, HeadPlace h) {
+// The metal dome and its rim that every helm has; a closed helm comes down over the face, which
+// shows only through the visor.
+void HelmDome(Sprite& s, HeadPlace h, bool closed) {
     const Look& k = s.look;
-    const Ramp& metal = k.side.metal;
-    switch (k.head) {
-        case Headgear::Helm:
-        case Headgear::OpenHelm:
-        case Headgear::HornHelm: {
-            Mask dome = s.M();
-            dome.Ellipse(h.cx, h.cy - 1, 10.8f, 10.2f).ClipRows(0, k.head == Headgear::Helm ? 60 : 18);
-            if (k.head == Headgear::Helm && !s.Back()) {  // the face shows only through the visor
-                Mask open = s.M();
-                if (s.Side()) open.Rect(0, 18, h.cx - 2, 23);
-                dome.Subtract(open);
-            }
-            s.Ball(dome, metal, h.cx - 2, h.cy - 4, 11, 11, 0.05f);
-            Mask rim = s.M();
-            rim.Rect(h.cx - 11, h.cy - 3, h.cx + 11, h.cy - 1).Intersect(dome);
-            s.Flat(rim, k.side.trim[2], k.side.trim[0]);
-            if (k.head == Headgear::Helm && !s.Back()) {
-                Mask slit = s.M();
-                if (s.Side())
-                    slit.Rect(18, 20, h.cx - 2, 22);
-                else
-                    slit.Rect(h.cx - 7, 20, h.cx + 7, 22);
-                s.Flat(slit, Rgb(20, 18, 30));
-                if (!s.Side()) {
-                    s.canvas.Set(static_cast<int>(h.cx) - 5, 20, Rgb(255, 240, 200));
-                    s.canvas.Set(static_cast<int>(h.cx) + 3, 20, Rgb(255, 240, 200));
-                    Mask nasal = s.M();
-                    nasal.Rect(h.cx - 1, 19, h.cx + 1, 26);
-                    s.Flat(nasal, metal[3], metal[1]);
-                }
-            }
-            if (k.head == Headgear::OpenHelm && !s.Back() && !s.Side()) {
-                Mask nasal = s.M();
-                nasal.Rect(h.cx - 1, 15, h.cx + 1, 22);
-                s.Flat(nasal, metal[3], metal[1]);
-            }
-            if (k.head == Headgear::Helm || k.head == Headgear::OpenHelm) Plume(s, h);
-            if (k.head == Headgear::HornHelm) {
-                const Ramp bone = MakeRamp(Rgb(236, 224, 196));
-                for (int side : {-1, 1}) {
-                    if (s.Side() && side < 0) continue;
-                    Mask horn = s.M();
-                    const float x = s.Side() ? h.cx + 1 : h.cx + side * 9;
-                    horn.Polygon({{x - 2.5f * side, 13}, {x + 2.5f * side, 13.5f}, {x + 6 * side, 6},
-                                  {x + 5 * side, 2}});
-                    s.Ball(horn, bone, x + 2 * side, 8, 5, 6);
-                }
-            }
-            break;
+    Mask dome = s.M();
+    dome.Ellipse(h.cx, h.cy - 1, 10.8f, 10.2f).ClipRows(0, closed ? 60 : 18);
+    if (closed && !s.Back()) {
+        Mask open = s.M();
+        if (s.Side()) open.Rect(0, 18, h.cx - 2, 23);
+        dome.Subtract(open);
+    }
+    s.Ball(dome, k.side.metal, h.cx - 2, h.cy - 4, 11, 11, 0.05f);
+    Mask rim = s.M();
+    rim.Rect(h.cx - 11, h.cy - 3, h.cx + 11, h.cy - 1).Intersect(dome);
+    s.Flat(rim, k.side.trim[2], k.side.trim[0]);
+}
+
+// A helm's nose guard from row top to row bottom.
+void Nasal(Sprite& s, HeadPlace h, float top, float bottom) {
+    const Ramp& metal = s.look.side.metal;
+    Mask nasal = s.M();
+    nasal.Rect(h.cx - 1, top, h.cx + 1, bottom);
+    s.Flat(nasal, metal[3], metal[1]);
+}
+
+// The closed helm: visor slit with two glints of the eyes behind it, nose guard and plume.
+void ClosedHelm(Sprite& s, HeadPlace h) {
+    HelmDome(s, h, true);
+    if (!s.Back()) {
+        Mask slit = s.M();
+        if (s.Side())
+            slit.Rect(18, 20, h.cx - 2, 22);
+        else
+            slit.Rect(h.cx - 7, 20, h.cx + 7, 22);
+        s.Flat(slit, Rgb(20, 18, 30));
+        if (!s.Side()) {
+            s.canvas.Set(static_cast<int>(h.cx) - 5, 20, Rgb(255, 240, 200));
+            s.canvas.Set(static_cast<int>(h.cx) + 3, 20, Rgb(255, 240, 200));
+            Nasal(s, h, 19, 26);
         }
-        case Headgear::Hood: {
-            Mask hood = s.M();
-            hood.Ellipse(h.cx + (s.Side() ? 1 : 0), h.cy - 1, 11.2f, 10.8f);
-            hood.Polygon({{h.cx - 10, h.cy + 4}, {h.cx + 10, h.cy + 4}, {h.cx + 12, h.cy + 12}, {h.cx - 12, h.cy + 12}});
-            if (!s.Back()) {
-                Mask open = s.M();
-                if (s.Side())
-                    open.Ellipse(h.cx - 4, h.cy + 2, 6.5f, 6.8f);
-                else
-                    open.Ellipse(h.cx, h.cy + 2.5f, 7.2f, 6.8f);
-                hood.Subtract(open);
+    }
+    Plume(s, h);
+}
+
+// The open helm: the face free below the rim, a nose guard seen from the front, and a plume.
+void OpenHelm(Sprite& s, HeadPlace h) {
+    HelmDome(s, h, false);
+    if (!s.Back() && !s.Side()) Nasal(s, h, 15, 22);
+    Plume(s, h);
+}
+
+// The horned helm: two horns of bone, one seen from the side.
+void HornHelm(Sprite& s, HeadPlace h) {
+    HelmDome(s, h, false);
+    const Ramp bone = MakeRamp(Rgb(236, 224, 196));
+    for (int side : {-1, 1}) {
+        if (s.Side() && side < 0) continue;
+        Mask horn = s.M();
+        const float x = s.Side() ? h.cx + 1 : h.cx + side * 9;
+        horn.Polygon({{x - 2.5f * side, 13}, {x + 2.5f * side, 13.5f}, {x + 6 * side, 6},
+                      {x + 5 * side, 2}});
+        s.Ball(horn, bone, x + 2 * side, 8, 5, 6);
+    }
+}
+
+// A hood over the head and shoulders, its face opening in shadow (or dark with two glowing eyes).
+void Hood(Sprite& s, HeadPlace h) {
+    const Look& k = s.look;
+    Mask hood = s.M();
+    hood.Ellipse(h.cx + (s.Side() ? 1 : 0), h.cy - 1, 11.2f, 10.8f);
+    hood.Polygon({{h.cx - 10, h.cy + 4}, {h.cx + 10, h.cy + 4}, {h.cx + 12, h.cy + 12}, {h.cx - 12, h.cy + 12}});
+    if (!s.Back()) {
+        Mask open = s.M();
+        if (s.Side())
+            open.Ellipse(h.cx - 4, h.cy + 2, 6.5f, 6.8f);
+        else
+            open.Ellipse(h.cx, h.cy + 2.5f, 7.2f, 6.8f);
+        hood.Subtract(open);
+    }
+    const Ramp cloth = k.build == Build::Robed ? s.Robe() : MakeRamp(Rgb(84, 100, 60));
+    s.Ball(hood, cloth, h.cx - 2, h.cy - 3, 12, 12, -0.05f);
+    if (!s.Back() && k.darkRobe) {  // nothing of the face but two glowing eyes
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                if (s.canvas.Get(x, y).a && !hood.Has(x, y) && std::hypot(x + 0.5f - h.cx + (s.Side() ? 4 : 0), y + 0.5f - h.cy - 2.5f) < 7.5f)
+                    s.canvas.Set(x, y, Rgb(16, 12, 24));
+        const Color glow = MakeRamp(k.orb)[4];
+        const int ey = static_cast<int>(h.cy) + 1;
+        if (s.Side()) {
+            s.canvas.Set(22, ey, glow);
+            s.canvas.Set(23, ey, glow);
+        } else {
+            for (int ex : {26, 27, 32, 33}) s.canvas.Set(ex, ey, glow);
+        }
+    } else if (!s.Back()) {  // the hood's shadow across the brow
+        for (int x = static_cast<int>(h.cx) - 7; x <= static_cast<int>(h.cx) + 7; ++x)
+            for (int y = static_cast<int>(h.cy) - 5; y <= static_cast<int>(h.cy) - 3; ++y) {
+                const Color c = s.canvas.Get(x, y);
+                if (c.a && !hood.Has(x, y)) s.canvas.Set(x, y, Scale(c, 0.55f));
             }
-            const Ramp cloth = k.build == Build::Robed ? s.Robe() : MakeRamp(Rgb(84, 100, 60));
-            s.Ball(hood, cloth, h.cx - 2, h.cy - 3, 12, 12, -0.05f);
-            if (!s.Back() && k.darkRobe) {  // nothing of the face but two glowing eyes
-                for (int y = 0; y < kSize; ++y)
-                    for (int x = 0; x < kSize; ++x)
-                        if (s.canvas.Get(x, y).a && !hood.Has(x, y) && std::hypot(x + 0.5f - h.cx + (s.Side() ? 4 : 0), y + 0.5f - h.cy - 2.5f) < 7.5f)
-                            s.canvas.Set(x, y, Rgb(16, 12, 24));
-                const Color glow = MakeRamp(k.orb)[4];
-                const int ey = static_cast<int>(h.cy) + 1;
-                if (s.Side()) {
-                    s.canvas.Set(22, ey, glow);
-                    s.canvas.Set(23, ey, glow);
-                } else {
-                    for (int ex : {26, 27, 32, 33}) s.canvas.Set(ex, ey, glow);
-                }
-            } else if (!s.Back()) {  // the hood's shadow across the brow
-                for (int x = static_cast<int>(h.cx) - 7; x <= static_cast<int>(h.cx) + 7; ++x)
-                    for (int y = static_cast<int>(h.cy) - 5; y <= static_cast<int>(h.cy) - 3; ++y) {
-                        const Color c = s.canvas.Get(x, y);
-                        if (c.a && !hood.Has(x, y)) s.canvas.Set(x, y, Scale(c, 0.55f));
-                    }
-            }
-            break;
-        }
-        case Headgear::WizardHat: {
-            const Ramp& cloth = s.Cloth();
-            Mask cone = s.M();
-            if (s.Side())
-                cone.Polygon({{h.cx - 7, 12}, {h.cx + 9, 12}, {h.cx + 10, 3}, {h.cx + 16, -1}, {h.cx + 4, 0}});
-            else
-                cone.Polygon({{h.cx - 8, 12}, {h.cx + 8, 12}, {h.cx + 3, 2}, {h.cx + 9, -2}, {h.cx - 1, -1}});
-            s.Ball(cone, cloth, h.cx - 3, 4, 10, 12);
-            Mask band = s.M();
-            band.Rect(h.cx - 8, 9, h.cx + 9, 12).Intersect(cone);
-            s.Flat(band, k.side.trim[3], k.side.trim[0]);
-            Mask brim = s.M();
-            brim.Ellipse(h.cx + (s.Side() ? 1 : 0), 13, 15, 3.4f);
-            s.Ball(brim, cloth, h.cx - 2, 12, 15, 4);
-            if (!s.Back()) {
-                Mask star = s.M();
-                star.Rect(h.cx - 0.5f, 4, h.cx + 1.5f, 8).Rect(h.cx - 1.5f, 5, h.cx + 2.5f, 7);
-                s.Flat(star, Rgb(252, 236, 140));
-            }
-            break;
-        }
-        case Headgear::Circlet: {
-            Mask band = s.M();
-            band.Ellipse(h.cx, h.cy - 1, 10.6f, 10).ClipRows(static_cast<int>(h.cy) - 6, static_cast<int>(h.cy) - 4);
-            s.Flat(band, k.side.trim[3], k.side.trim[0]);
-            if (!s.Back()) {
-                Mask gem = s.M();
-                gem.Ellipse(s.Side() ? h.cx - 7 : h.cx, h.cy - 5, 1.8f, 1.8f);
-                s.Flat(gem, k.side.cloth[4], k.side.cloth[1]);
-            }
-            break;
-        }
-        case Headgear::Bandana: {
-            Mask band = s.M();
-            band.Ellipse(h.cx, h.cy - 1, 10.6f, 10).ClipRows(static_cast<int>(h.cy) - 6, static_cast<int>(h.cy) - 3);
-            Mask tails = s.M();  // the knot's loose ends
-            const float tx = s.Back() ? h.cx : h.cx + 9;
-            tails.Line(tx, h.cy - 4, tx + 5, h.cy + 3, 2.2f).Line(tx, h.cy - 4, tx + 7, h.cy - 1, 2.2f);
-            band.Unite(tails);
-            s.Ball(band, s.Cloth(), h.cx - 2, h.cy - 4, 11, 9);
-            break;
-        }
-        case Headgear::FeatherCap: {
-            Mask cap = s.M();
-            cap.Ellipse(h.cx + (s.Side() ? 1 : 0), h.cy - 3, 10.8f, 8.5f).ClipRows(0, static_cast<int>(h.cy) - 3);
-            Mask peak = s.M();
-            if (s.Side()) peak.Polygon({{h.cx - 13, h.cy - 3}, {h.cx, h.cy - 6}, {h.cx, h.cy - 3}});
-            cap.Unite(peak);
-            s.Ball(cap, MakeRamp(Rgb(70, 110, 60)), h.cx - 2, h.cy - 6, 11, 8);
-            Mask feather = s.M();
-            const float fx = s.Back() ? h.cx - 3 : h.cx + 4;
-            feather.Line(fx, h.cy - 9, fx + 9, h.cy - 17, 3);
-            s.Ball(feather, s.Cloth(), fx + 3, h.cy - 14, 6, 4);
-            break;
-        }
+    }
+}
+
+// A pointed hat with its band, brim and star.
+void WizardHat(Sprite& s, HeadPlace h) {
+    const Look& k = s.look;
+    const Ramp& cloth = s.Cloth();
+    Mask cone = s.M();
+    if (s.Side())
+        cone.Polygon({{h.cx - 7, 12}, {h.cx + 9, 12}, {h.cx + 10, 3}, {h.cx + 16, -1}, {h.cx + 4, 0}});
+    else
+        cone.Polygon({{h.cx - 8, 12}, {h.cx + 8, 12}, {h.cx + 3, 2}, {h.cx + 9, -2}, {h.cx - 1, -1}});
+    s.Ball(cone, cloth, h.cx - 3, 4, 10, 12);
+    Mask band = s.M();
+    band.Rect(h.cx - 8, 9, h.cx + 9, 12).Intersect(cone);
+    s.Flat(band, k.side.trim[3], k.side.trim[0]);
+    Mask brim = s.M();
+    brim.Ellipse(h.cx + (s.Side() ? 1 : 0), 13, 15, 3.4f);
+    s.Ball(brim, cloth, h.cx - 2, 12, 15, 4);
+    if (!s.Back()) {
+        Mask star = s.M();
+        star.Rect(h.cx - 0.5f, 4, h.cx + 1.5f, 8).Rect(h.cx - 1.5f, 5, h.cx + 2.5f, 7);
+        s.Flat(star, Rgb(252, 236, 140));
+    }
+}
+
+// A band around the brow with a gem.
+void Circlet(Sprite& s, HeadPlace h) {
+    const Look& k = s.look;
+    Mask band = s.M();
+    band.Ellipse(h.cx, h.cy - 1, 10.6f, 10).ClipRows(static_cast<int>(h.cy) - 6, static_cast<int>(h.cy) - 4);
+    s.Flat(band, k.side.trim[3], k.side.trim[0]);
+    if (!s.Back()) {
+        Mask gem = s.M();
+        gem.Ellipse(s.Side() ? h.cx - 7 : h.cx, h.cy - 5, 1.8f, 1.8f);
+        s.Flat(gem, k.side.cloth[4], k.side.cloth[1]);
+    }
+}
+
+// A band tied at the side with its loose ends.
+void Bandana(Sprite& s, HeadPlace h) {
+    Mask band = s.M();
+    band.Ellipse(h.cx, h.cy - 1, 10.6f, 10).ClipRows(static_cast<int>(h.cy) - 6, static_cast<int>(h.cy) - 3);
+    Mask tails = s.M();  // the knot's loose ends
+    const float tx = s.Back() ? h.cx : h.cx + 9;
+    tails.Line(tx, h.cy - 4, tx + 5, h.cy + 3, 2.2f).Line(tx, h.cy - 4, tx + 7, h.cy - 1, 2.2f);
+    band.Unite(tails);
+    s.Ball(band, s.Cloth(), h.cx - 2, h.cy - 4, 11, 9);
+}
+
+// A cap with its peak and a feather.
+void FeatherCap(Sprite& s, HeadPlace h) {
+    Mask cap = s.M();
+    cap.Ellipse(h.cx + (s.Side() ? 1 : 0), h.cy - 3, 10.8f, 8.5f).ClipRows(0, static_cast<int>(h.cy) - 3);
+    Mask peak = s.M();
+    if (s.Side()) peak.Polygon({{h.cx - 13, h.cy - 3}, {h.cx, h.cy - 6}, {h.cx, h.cy - 3}});
+    cap.Unite(peak);
+    s.Ball(cap, MakeRamp(Rgb(70, 110, 60)), h.cx - 2, h.cy - 6, 11, 8);
+    Mask feather = s.M();
+    const float fx = s.Back() ? h.cx - 3 : h.cx + 4;
+    feather.Line(fx, h.cy - 9, fx + 9, h.cy - 17, 3);
+    s.Ball(feather, s.Cloth(), fx + 3, h.cy - 14, 6, 4);
+}
+
+void Headgear_(Sprite& s, HeadPlace h) {
+    switch (s.look.head) {
+        case Headgear::Helm: ClosedHelm(s, h); break;
+        case Headgear::OpenHelm: OpenHelm(s, h); break;
+        case Headgear::HornHelm: HornHelm(s, h); break;
+        case Headgear::Hood: Hood(s, h); break;
+        case Headgear::WizardHat: WizardHat(s, h); break;
+        case Headgear::Circlet: Circlet(s, h); break;
+        case Headgear::Bandana: Bandana(s, h); break;
+        case Headgear::FeatherCap: FeatherCap(s, h); break;
     }
 }
 
