@@ -34,8 +34,8 @@ void BattleMap::Load(const char* fileName, int32_t* grid) {
 void BattleMap::Draw(int32_t scrollColumn, int32_t scrollRow, const int32_t* grid) {
     for (int x = 0; x < MAP_SIZE; ++x) {
         for (int y = 0; y < MAP_SIZE; ++y) {
-            const int px = (x - scrollColumn) * TILE_SIZE;
-            const int py = (y - scrollRow) * TILE_SIZE;
+            const int px = TileOnScreen(x, scrollColumn);
+            const int py = TileOnScreen(y, scrollRow);
             const int32_t code = grid[Cell(x, y)];
             if (code == TREE) {
                 Tavrik.DrawSolid(px, py, &tiles[GRASS]);

@@ -8,5 +8,9 @@ constexpr int VIEW_TILES = 12;
 constexpr int SCREEN_SIZE = 720;
 constexpr int ROSTER_SIZE = 8;
 
+// Where a tile's top or left edge is on the screen, along one axis, with the view scrolled
+// scroll tiles that way.
+constexpr int TileOnScreen(int tile, int scroll) { return (tile - scroll) * TILE_SIZE; }
+
 inline bool OnMap(int x, int y) { return x >= 0 && x < MAP_SIZE && y >= 0 && y < MAP_SIZE; }
 inline int Cell(int x, int y) { return x * MAP_SIZE + y; }

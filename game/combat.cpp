@@ -34,13 +34,6 @@ int32_t PositiveOrZero(int64_t v) {
     return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
 }
 
-int32_t ScreenX(int32_t column, int32_t scrollX) {
-    return (column - scrollX) * TILE_SIZE;
-}
-int32_t ScreenY(int32_t row, int32_t scrollY) {
-    return (row - scrollY) * TILE_SIZE;
-}
-
 // One hundredth of the full bar per frame, but at least one hit point: without the floor a
 // character under 100 maxHp would never drain.
 int32_t DrainStep(int32_t maxHp) {
@@ -231,7 +224,8 @@ void Combat::Draw(int32_t scrollX, int32_t scrollY) {
 void Combat::DrawNothing(int32_t, int32_t, int32_t, int32_t) {}
 
 void Combat::DrawSlash(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY) {
-    Tavrik.DrawMasked(ScreenX(column, scrollX), ScreenY(row, scrollY), &slashFrames[animFrame]);
+    Tavrik.DrawMasked(TileOnScreen(column, scrollX), TileOnScreen(row, scrollY),
+                      &slashFrames[animFrame]);
 }
 
 void Combat::DrawFigure(int32_t, int32_t, int32_t scrollX, int32_t scrollY) {
@@ -241,8 +235,8 @@ void Combat::DrawFigure(int32_t, int32_t, int32_t scrollX, int32_t scrollY) {
 void Combat::DrawBar(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY) {
     // Two tiles wide beside the character, on its left when its right would leave the view.
     const bool nearRightEdge = column >= scrollX + RIGHT_EDGE_COLUMNS;
-    const int32_t x = ScreenX(column, scrollX);
-    const int32_t y = ScreenY(row, scrollY);
+    const int32_t x = TileOnScreen(column, scrollX);
+    const int32_t y = TileOnScreen(row, scrollY);
     const int32_t frameX = nearRightEdge ? x - 120 : x + 60;
     const int32_t trackX = nearRightEdge ? x - 110 : x + 70;
     Tavrik.DrawSolid(frameX, y, &barFrame);
@@ -251,8 +245,8 @@ void Combat::DrawBar(int32_t column, int32_t row, int32_t scrollX, int32_t scrol
 }
 
 void Combat::DrawDeath(int32_t column, int32_t row, int32_t scrollX, int32_t scrollY) {
-    const int32_t x = ScreenX(column, scrollX);
-    const int32_t y = ScreenY(row, scrollY);
+    const int32_t x = TileOnScreen(column, scrollX);
+    const int32_t y = TileOnScreen(row, scrollY);
     if (countdown > 0) {
         if (dyingPicture) Tavrik.DrawMasked(x, y, dyingPicture);
     } else {

@@ -67,13 +67,13 @@ int MapCursor::Update() {
 }
 
 void MapCursor::Draw(int scrollColumn, int scrollRow) {
-    Tavrik.DrawMasked((column - scrollColumn) * TILE_SIZE, (row - scrollRow) * TILE_SIZE,
+    Tavrik.DrawMasked(TileOnScreen(column, scrollColumn), TileOnScreen(row, scrollRow),
                       &cursorImage);
 }
 
 void MapCursor::DrawMarker(int marker, int scrollColumn, int scrollRow) {
     if (marker < 0 || marker >= 7) return;
-    Tavrik.DrawMasked((column - scrollColumn) * TILE_SIZE, (row - scrollRow) * TILE_SIZE,
+    Tavrik.DrawMasked(TileOnScreen(column, scrollColumn), TileOnScreen(row, scrollRow),
                       &markerImages[marker]);
 }
 

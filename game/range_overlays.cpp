@@ -15,7 +15,7 @@ void MarkTiles(Image& marker, int scrollColumn, int scrollRow, Marked marked) {
     for (int c = 0; c < MAP_SIZE; ++c) {
         for (int r = 0; r < MAP_SIZE; ++r) {
             if (!marked(c, r)) continue;
-            Tavrik.DrawMasked((c - scrollColumn) * TILE_SIZE, (r - scrollRow) * TILE_SIZE, &marker);
+            Tavrik.DrawMasked(TileOnScreen(c, scrollColumn), TileOnScreen(r, scrollRow), &marker);
         }
     }
 }
