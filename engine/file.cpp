@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "debug_log.h"
 #include "platform/host_files.h"
@@ -31,6 +32,67 @@ constexpr const char* kMissingForRead = "File::Open: File does not exist for rea
 constexpr const char* kMissingForWrite =
     "File::Open: File does not exist for write (Use FILE_AUTOCREATE is desired).\n";
 
+// What each direction of the open flags opens a file with. A direction that needs the file to
+// exist (unless FILE_AUTOCREATE) reports its missing-file line when it does not; the creating
+// modes report the same line for a name too long for the record.
+struct Direction {
+    int32_t flags;           // FILE_APPEND, FILE_READ, FILE_WRITE or FILE_READ | FILE_WRITE
+    const char* mode;        // without FILE_AUTOCREATE
+    const char* createMode;  // with FILE_AUTOCREATE
+    const char* missingLine;
+    bool mustExist;  // even with FILE_AUTOCREATE
+};
+constexpr int32_t kDirections = FILE_APPEND | FILE_READ | FILE_WRITE;
+constexpr Direction kDirectionTable[] = {
+    {FILE_APPEND, "a", "a", kMissingForAppend, false},
+    {FILE_READ | FILE_WRITE, "r+", "w+", kMissingForReadWrite, false},
+    {FILE_READ, "r", "r", kMissingForRead, true},
+    {FILE_WRITE, "w", "w", kMissingForWrite, false},
+};
+
+// The direction flags: one of them, or read and write together; append alone. Misuse ends the
+// program; flags that mean nothing in the chosen direction are warned about in the log.
+const Direction& CheckDirection(int32_t flags) {
+    if (flags & FILE_APPEND) {
+        if (flags & FILE_READ) {
+            Fatal("File::Open: Cannot open file in both APPEND and READ modes.\n");
+        }
+        if (flags & FILE_WRITE) {
+            Fatal("File::Open: Cannot open file in both APPEND and WRITE modes.\n");
+        }
+    } else if (flags & FILE_LEAVEEOF) {
+        DebugLog.Write(
+            "File::Open: (Warning only) FILE_LEAVEEOF only has meaning with FILE_APPEND.\n", "");
+    }
+    for (const Direction& direction : kDirectionTable) {
+        if ((flags & kDirections) != direction.flags) continue;
+        if (direction.flags == FILE_READ && (flags & FILE_AUTOCREATE)) {
+            DebugLog.Write(
+                "File::Open: (Warning only) FILE_AUTOCREATE has no meaning when using "
+                "FILE_READ without FILE_APPEND or FILE_WRITE.\n",
+                "");
+        }
+        return direction;
+    }
+    Fatal("File::Open: Must open file using FILE_APPEND, FILE_READ, or FILE_WRITE.\n");
+}
+
+// The access flags, checked after the file was found (a missing file is reported as missing
+// whatever they say): random (binary) or sequential (text), exactly one.
+const char* CheckAccess(int32_t flags) {
+    if (flags & FILE_NOTOPEN) {
+        Fatal("File::Open: Cannot open a file using FILE_NOTOPEN command!!\n");
+    }
+    if (flags & FILE_RANDOM) {
+        if (flags & FILE_SEQUENTIAL) {
+            Fatal("File::Open: Cannot open in SEQUENTIAL and RANDOM access modes.\n");
+        }
+        return "b";
+    }
+    if (flags & FILE_SEQUENTIAL) return "t";
+    Fatal("File::Open: Must open in SEQUENTIAL or RANDOM access mode.\n");
+}
+
 }  // namespace
 
 int File::Exists(const char* name) {
@@ -44,73 +106,18 @@ int File::Exists(const char* name) {
 }
 
 int File::Open(const char* fileName, int32_t flags) {
-    char built[4] = {};
-    // The line a refused long name is logged with in the modes that create files and so
-    // never test for existence: the missing-file line of the same mode.
-    const char* missingLine = kMissingForRead;
-    if (flags & FILE_APPEND) {
-        if (flags & FILE_READ)
-            Fatal("File::Open: Cannot open file in both APPEND and READ modes.\n");
-        if (flags & FILE_WRITE) {
-            Fatal("File::Open: Cannot open file in both APPEND and WRITE modes.\n");
-        }
-        std::strcpy(built, "a");
-        missingLine = kMissingForAppend;
-        if (!(flags & FILE_AUTOCREATE) && Exists(fileName) == FILE_NOTFOUND) {
-            return Missing(kMissingForAppend);
-        }
-        if (!(flags & FILE_LEAVEEOF)) std::strcat(built, "+");
-    } else {
-        if (flags & FILE_LEAVEEOF) {
-            DebugLog.Write(
-                "File::Open: (Warning only) FILE_LEAVEEOF only has meaning with FILE_APPEND.\n",
-                "");
-        }
-        if ((flags & FILE_READ) && (flags & FILE_WRITE)) {
-            missingLine = kMissingForReadWrite;
-            if (flags & FILE_AUTOCREATE) {
-                std::strcpy(built, "w+");
-            } else {
-                if (Exists(fileName) == FILE_NOTFOUND) return Missing(kMissingForReadWrite);
-                std::strcpy(built, "r+");
-            }
-        } else if (flags & FILE_READ) {
-            if (flags & FILE_AUTOCREATE) {
-                DebugLog.Write(
-                    "File::Open: (Warning only) FILE_AUTOCREATE has no meaning when using "
-                    "FILE_READ without FILE_APPEND or FILE_WRITE.\n",
-                    "");
-            }
-            if (Exists(fileName) == FILE_NOTFOUND) return Missing(kMissingForRead);
-            std::strcpy(built, "r");
-        } else if (flags & FILE_WRITE) {
-            missingLine = kMissingForWrite;
-            if (!(flags & FILE_AUTOCREATE) && Exists(fileName) == FILE_NOTFOUND) {
-                return Missing(kMissingForWrite);
-            }
-            std::strcpy(built, "w");
-        } else {
-            Fatal("File::Open: Must open file using FILE_APPEND, FILE_READ, or FILE_WRITE.\n");
-        }
-    }
-    if (flags & FILE_NOTOPEN)
-        Fatal("File::Open: Cannot open a file using FILE_NOTOPEN command!!\n");
-    if (flags & FILE_RANDOM) {
-        if (flags & FILE_SEQUENTIAL) {
-            Fatal("File::Open: Cannot open in SEQUENTIAL and RANDOM access modes.\n");
-        }
-        std::strcat(built, "b");
-    } else if (flags & FILE_SEQUENTIAL) {
-        std::strcat(built, "t");
-    } else {
-        Fatal("File::Open: Must open in SEQUENTIAL or RANDOM access mode.\n");
-    }
+    const Direction& direction = CheckDirection(flags);
+    const bool create = (flags & FILE_AUTOCREATE) && !direction.mustExist;
+    if (!create && Exists(fileName) == FILE_NOTFOUND) return Missing(direction.missingLine);
+    std::string built = create ? direction.createMode : direction.mode;
+    if (direction.flags == FILE_APPEND && !(flags & FILE_LEAVEEOF)) built += "+";
+    built += CheckAccess(flags);
     // Only the creating modes get here with a name too long for the record (the others
     // refused it above as missing); they refuse it the same way rather than cut it short.
-    if (!FitsNameField(fileName)) return Missing(missingLine);
+    if (!FitsNameField(fileName)) return Missing(direction.missingLine);
     std::strcpy(name, fileName);
     mode = flags;
-    std::memcpy(streamMode, built, sizeof streamMode);
+    std::memcpy(streamMode, built.c_str(), built.size() + 1);
     stream = platform::OpenHostFile(name, streamMode);
     if (!stream) Fatal("File::Open: Unable to open file (reason unknown)\n");
     return FILE_OK;
