@@ -22,8 +22,10 @@ bool WinDX::Initialize(int wantedFullscreen, int xres, int yres) {
 }
 
 bool WinDX::StartWindow() {
-    platform::Platform& host = platform::Host();
+    return RegisterWindowClass() && ChooseWindowSize() && CreateMainWindow() && ShowMainWindow();
+}
 
+bool WinDX::RegisterWindowClass() {
     platform::WindowClass windowClass;
     windowClass.style = CS_HREDRAW | CS_VREDRAW;
     windowClass.procedure = WindowProc;
@@ -32,12 +34,18 @@ bool WinDX::StartWindow() {
     windowClass.background = BLACK_BRUSH;
     windowClass.menuName = "Menu";
     windowClass.className = "Tavrik";
-    if (!host.RegisterClass(windowClass)) {
+    if (!platform::Host().RegisterClass(windowClass)) {
         status = INITCLASS_FAILED;
         return false;
     }
     status = INITCLASS_OK;
+    return true;
+}
 
+// The picture's size: the wanted one in full screen; in a window the wanted one (the screen's
+// where none is given), which must fit on the 16-bit screen.
+bool WinDX::ChooseWindowSize() {
+    platform::Platform& host = platform::Host();
     screenDepth = host.ScreenBitsPerPixel();
     if (screenDepth != 16) {
         status = BPP_FAILED;
@@ -46,12 +54,9 @@ bool WinDX::StartWindow() {
     screenWidth = host.ScreenWidth();
     screenHeight = host.ScreenHeight();
     fullscreen = wantFullscreen;
-
-    unsigned style = WS_SYSMENU;
     if (fullscreen == 1) {
         width = wantWidth;
         height = wantHeight;
-        style = WS_POPUP;
     } else {
         if (wantWidth > screenWidth || wantHeight > screenHeight) {
             status = REQSIZE_FAILED;
@@ -64,14 +69,19 @@ bool WinDX::StartWindow() {
     clipTop = 0;
     clipRight = width - 1;
     clipBottom = height - 1;
+    return true;
+}
 
-    // A throw-away window shows how large the frame around the client area is, so that the
-    // real window can be made with a client area of exactly the wanted size.
+// A throw-away window shows how large the frame around the client area is, so that the real
+// window can be made with a client area of exactly the wanted size: centred on the screen, or
+// at its corner in full screen.
+bool WinDX::CreateMainWindow() {
+    platform::Platform& host = platform::Host();
     platform::WindowRequest request;
     request.exStyle = WS_EX_APPWINDOW;
     request.className = "Tavrik";
     request.title = "";
-    request.style = style;
+    request.style = fullscreen == 1 ? WS_POPUP : WS_SYSMENU;
     request.width = width;
     request.height = height;
     request.instance = instance;
@@ -99,7 +109,11 @@ bool WinDX::StartWindow() {
         return false;
     }
     status = INITWINREAL_OK;
+    return true;
+}
 
+bool WinDX::ShowMainWindow() {
+    platform::Platform& host = platform::Host();
     host.ShowWindow(window, showCommand);
     if (!host.UpdateWindow(window)) {
         status = SHOWWIN_FAILED;

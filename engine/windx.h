@@ -108,6 +108,10 @@ public:
 
 private:
     bool StartWindow();
+    bool RegisterWindowClass();
+    bool ChooseWindowSize();
+    bool CreateMainWindow();
+    bool ShowMainWindow();
     bool StartDisplay();
     bool StartSound();
     bool CreateFlippingSurfaces();
