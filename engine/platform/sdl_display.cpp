@@ -194,6 +194,11 @@ win::HResult SdlPrimary::PresentToFramebuffer(const SdlBackBuffer& source) {
     const int w = source.width(), h = source.height();
     SDL_Surface* window = SDL_GetWindowSurface(window_);
     if (!window) return DDERR_GENERIC;
+    // Made for the back buffer first shown; made again should another one be presented.
+    if (source_ && (source_->pixels != source.pixels() || source_->w != w || source_->h != h)) {
+        SDL_FreeSurface(source_);
+        source_ = nullptr;
+    }
     if (!source_) {
         source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(source.pixels()), w, h,
                                                      16, w * 2, SDL_PIXELFORMAT_RGB565);

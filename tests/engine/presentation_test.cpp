@@ -148,6 +148,20 @@ TEST_F(SdlPresentationTest, TheFramebufferShowsThePictureScaledWithBars) {
     EXPECT_THAT(WindowPixel(101, 1), ShowsColour(0xFFFFFFu));
     EXPECT_THAT(WindowPixel(102, 0), ShowsColour(0xFF0000u));  // picture pixel (1, 0)
     EXPECT_THAT(WindowPixel(1540, 0), ShowsColour(0x000000u));  // right bar
+
+    // Another back buffer presented to the same window shows its own pixels.
+    platform::SurfaceDesc request;
+    request.caps = DDSCAPS_OFFSCREENPLAIN;
+    request.width = request.height = 720;
+    platform::Surface* other = nullptr;
+    ASSERT_EQ(Tavrik.directDraw->CreateSurface(request, &other), DD_OK);
+    platform::SurfaceDesc locked;
+    ASSERT_EQ(other->Lock(&locked, 0), DD_OK);
+    static_cast<uint16_t*>(locked.memory)[0] = red;
+    other->Unlock();
+    ASSERT_EQ(Tavrik.primary->BltFast(0, 0, other, 0), DD_OK);
+    EXPECT_THAT(WindowPixel(100, 0), ShowsColour(0xFF0000u));
+    other->Release();
     EXPECT_TRUE(Tavrik.CleanUp());
 }
 
