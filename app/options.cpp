@@ -82,6 +82,14 @@ bool ReadRenderer(const char* value, RendererOption* out, std::string* why) {
     return true;
 }
 
+// An option whose value is a path or a name, kept as written; it must not be empty.
+template <std::string Options::*field>
+bool SetText(Options& options, const char* value, std::string* why) {
+    if (!NotEmpty(value, why)) return false;
+    options.*field = value;
+    return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {"help", 'h', Argument::None, nullptr, "show this help and exit",
      [](Options& o, const char*, std::string*) { return o.help = true; }},
@@ -89,20 +97,12 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, const char*, std::string*) { return o.version = true; }},
     {"data", 0, Argument::Required, "DIR",
      "play the game folder DIR (with chars/, maps/ and images/) instead of the installed one",
-     [](Options& o, const char* v, std::string* why) {
-         if (!NotEmpty(v, why)) return false;
-         o.dataFolder = v;
-         return true;
-     }},
+     SetText<&Options::dataFolder>},
     {"continue", 0, Argument::None, nullptr,
      "resume the last match where it was left (from its record)",
      [](Options& o, const char*, std::string*) { return o.continueMatch = true; }},
     {"replay", 0, Argument::Required, "FILE", "play the match record FILE back in the window",
-     [](Options& o, const char* v, std::string* why) {
-         if (!NotEmpty(v, why)) return false;
-         o.replayFile = v;
-         return true;
-     }},
+     SetText<&Options::replayFile>},
     {"headless", 0, Argument::None, nullptr,
      "with --replay: play it without a window, as fast as possible, and print the final state",
      [](Options& o, const char*, std::string*) { return o.headless = true; }},
@@ -118,18 +118,10 @@ constexpr OptionRow kOptions[] = {
      ParseJoin},
     {"script", 0, Argument::Required, "FILE",
      "with --host or --join: play this side's moves from the match record FILE, then the keys",
-     [](Options& o, const char* v, std::string* why) {
-         if (!NotEmpty(v, why)) return false;
-         o.scriptFile = v;
-         return true;
-     }},
+     SetText<&Options::scriptFile>},
     {"frame-log", 0, Argument::Required, "FILE",
      "with --host or --join: write when each frame was played to FILE (to measure the lag)",
-     [](Options& o, const char* v, std::string* why) {
-         if (!NotEmpty(v, why)) return false;
-         o.frameLog = v;
-         return true;
-     }},
+     SetText<&Options::frameLog>},
     {"renderer", 0, Argument::Required, "WHICH",
      "auto (default), accelerated (a GPU renderer) or software (no GL at all)",
      [](Options& o, const char* v, std::string* why) {

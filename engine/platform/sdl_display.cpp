@@ -53,6 +53,10 @@ SdlPrimary::SdlPrimary(SdlPlatform* host, SDL_Window* window, SDL_Renderer* rend
                        bool inVideoMemory)
     : host_(host), window_(window), renderer_(renderer), software_(renderer == nullptr),
       inVideoMemory_(inVideoMemory) {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0) {
+        maxTextureSide_ = info.max_texture_width;
+    }
     host_->AdoptPrimary(this);
 }
 
@@ -163,12 +167,7 @@ win::HResult SdlPrimary::PresentWithRenderer(const SdlBackBuffer& source) {
     if (whole) {
         SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     } else {
-        int maxSide = 4096;
-        SDL_RendererInfo info;
-        if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.max_texture_width > 0) {
-            maxSide = info.max_texture_width;
-        }
-        const int prescale = std::max(1, std::min((placed.width + w - 1) / w, maxSide / w));
+        const int prescale = std::max(1, std::min((placed.width + w - 1) / w, maxTextureSide_ / w));
         if (prescale != prescale_) {
             if (prescaled_) SDL_DestroyTexture(prescaled_);
             prescaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,

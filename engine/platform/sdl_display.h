@@ -86,6 +86,7 @@ private:
     SDL_Texture* texture_ = nullptr;
     SDL_Texture* prescaled_ = nullptr;  // whole-number enlargement, drawn with a linear pass
     int prescale_ = 0;
+    int maxTextureSide_ = 4096;  // the renderer's, read once
     SDL_Surface* source_ = nullptr;   // the back buffer's pixels, as an SDL surface
     SDL_Surface* staging_ = nullptr;  // the same in the window's format, for scaling
     FrameChangeDetector changes_;
