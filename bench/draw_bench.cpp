@@ -15,13 +15,6 @@
 #include "platform/headless_platform.h"
 #include "windx.h"
 
-// The engine's globals and the game's side of the contract, which the real program defines.
-WinDX Tavrik;
-class DebugLog DebugLog;
-void GameSetup() {}
-int GameFrame() {
-    return 0;
-}
 
 namespace {
 

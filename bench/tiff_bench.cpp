@@ -17,12 +17,6 @@
 #include "tiff_loader.h"
 #include "windx.h"
 
-WinDX Tavrik;
-class DebugLog DebugLog;
-void GameSetup() {}
-int GameFrame() {
-    return 0;
-}
 
 namespace {
 

@@ -16,8 +16,6 @@
 #include "platform/headless_platform.h"
 #include "tiff_loader.h"
 
-// The engine's log, which the game defines in the real program.
-class DebugLog DebugLog;
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "match_record.h"
 #include "movement_rules.h"
 #include "pointer_control.h"
 #include "roster.h"
@@ -200,6 +199,15 @@ void VisitGameState(GameStateVisitor& v) {
     Visit(v, "Tavrik.keyCount", Tavrik.keyCount);
     const size_t waiting = Tavrik.keyCount > 0 ? static_cast<size_t>(Tavrik.keyCount) : 0;
     v.Field("Tavrik.keyBuffer", Tavrik.keyBuffer, waiting <= sizeof Tavrik.keyBuffer ? waiting : 0);
+}
+
+uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= bytes[i];
+        hash *= 1099511628211ull;
+    }
+    return hash;
 }
 
 uint64_t GameStateHash() {

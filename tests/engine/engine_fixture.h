@@ -8,7 +8,7 @@
 #include <string>
 
 #include "debug_log.h"
-#include "engine/stand_in_game.h"
+#include "stand_in/stand_in_game.h"
 #include "platform/headless_platform.h"
 #include "windx.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/sdl_fixture.h"
 #include "platform/frame_change.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 using namespace win;
 

@@ -1,7 +1,7 @@
 // The stand-in game's global state as at program start, for every engine test (see
 // support/program_state.h).
 #include "debug_log.h"
-#include "engine/stand_in_game.h"
+#include "stand_in/stand_in_game.h"
 #include "support/program_state.h"
 #include "windx.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/engine_fixture.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 class SdlBackendTest : public EngineTest {
 protected:

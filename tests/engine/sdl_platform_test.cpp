@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/sdl_fixture.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 using namespace win;
 

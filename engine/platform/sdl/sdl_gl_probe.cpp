@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/key_translation.h"
-#include "platform/sdl_display.h"
+#include "platform/sdl/sdl_display.h"
 
 namespace platform {
 

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "frame_input.h"
+#include "game_state_hash.h"
 
 constexpr uint16_t RECORD_FORMAT_VERSION = 1;
 constexpr std::string_view RECORD_MAGIC = "Valdren match record\n";
@@ -61,10 +62,6 @@ struct RecordHeader {
     uint64_t startTime = 0;
     std::vector<DataFileStamp> files;
 };
-
-// 64-bit FNV-1a, the hash of data files in headers and of the game state.
-constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = FNV_OFFSET);
 
 // The stamps of the map and roster files the game reads, from the working directory.
 std::vector<DataFileStamp> StampDataFiles();

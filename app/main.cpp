@@ -10,7 +10,7 @@
 #include "match_session.h"
 #include "net_match.h"
 #include "platform/headless_platform.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 #include "valdren_icon.h"
 #include "state_folder.h"
 #include "version.h"

@@ -1,4 +1,4 @@
-// Settings of the stand-in game the engine's tests run against.
+// Settings of the stand-in game that engine-only programs run against.
 #pragma once
 
 #include <functional>

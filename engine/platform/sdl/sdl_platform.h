@@ -12,7 +12,7 @@
 
 #include "platform/letterbox.h"
 #include "platform/platform.h"
-#include "platform/sdl_input.h"
+#include "platform/sdl/sdl_input.h"
 
 struct SDL_Window;
 union SDL_Event;

@@ -1,6 +1,7 @@
-// The engine's tests run against this stand-in for the game: the engine's global objects and
-// a setup and frame that use the engine exactly as the game does.
-#include "engine/stand_in_game.h"
+// The stand-in for the game that engine-only programs (the engine's tests, benchmarks and fuzz
+// targets) link: the engine's global objects and a setup and frame that use the engine exactly
+// as the game does.
+#include "stand_in/stand_in_game.h"
 
 #include "debug_log.h"
 #include "windx.h"

@@ -220,15 +220,6 @@ std::string Shown(const std::string& name) { return platform::HostPath(name.c_st
 
 }  // namespace
 
-uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 std::vector<DataFileStamp> StampDataFiles() {
     std::vector<DataFileStamp> stamps;
     for (const char* name : SCENARIO_DATA_FILES) {

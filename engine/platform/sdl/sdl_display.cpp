@@ -1,9 +1,9 @@
-#include "platform/sdl_display.h"
+#include "platform/sdl/sdl_display.h"
 
 #include <algorithm>
 
 #include "platform/letterbox.h"
-#include "platform/sdl_platform.h"
+#include "platform/sdl/sdl_platform.h"
 
 namespace platform {
 
