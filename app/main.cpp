@@ -1,18 +1,26 @@
-// The program: the engine's entry point on the SDL backend, after the command line; a match is
-// recorded as it is played, or resumed or replayed from a record, or played over the network.
+// The program: the command line, then the one place that composes a match: where its frames'
+// input comes from (live play, a record continued or replayed, the network), who watches the
+// frames stepped (the recorder, the match's progress) and the backend it runs on (SDL's window,
+// or the in-memory one without a window). What the end of a source means is decided here too.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
+#include "frame_driver.h"
 #include "launch.h"
 #include "match_files.h"
-#include "match_session.h"
+#include "match_progress.h"
+#include "match_recorder.h"
 #include "net_match.h"
+#include "notice.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
-#include "valdren_icon.h"
+#include "record_sources.h"
 #include "state_folder.h"
+#include "valdren_icon.h"
 #include "version.h"
 #include "windx.h"
 
@@ -25,14 +33,26 @@ struct MatchStart {
     std::unique_ptr<Record> record;
 };
 
+// Made before the globals (from the constructor below) and so destroyed after them.
 MatchStart& TheMatchStart() {
-    static MatchStart* start = new MatchStart;  // made before the globals, kept to the end
-    return *start;
+    static MatchStart start;
+    return start;
 }
 
 [[noreturn]] void Refuse(const std::string& line) {
     std::fprintf(stderr, "valdren: %s\n", line.c_str());
     std::exit(1);
+}
+
+// "2026-12-16 01:16", the local time a record was last written.
+std::string LastWritten(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return "?";
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
 }
 
 // A record that cannot be played ends the program before anything is written, debug.txt
@@ -61,10 +81,14 @@ void PrepareMatch(const app::Options& options) {
         if (RecordInUse(start.path)) {
             Refuse(start.path + ": the match is being played in another window");
         }
+        // The newest record is the last match played only if that one could be recorded: say
+        // which match this is.
+        std::fprintf(stderr, "valdren: continuing the match recorded in %s (last played %s)\n",
+                     start.path.c_str(), LastWritten(start.path).c_str());
     } else {
         start.path = options.replayFile;
     }
-    start.record = matches::LoadRecordForGame(start.path, VALDREN_VERSION, &error, &warning);
+    start.record = LoadRecordForGame(start.path, VALDREN_VERSION, &error, &warning);
     if (!start.record) Refuse(start.path + ": " + error);
     if (!warning.empty()) std::fprintf(stderr, "valdren: %s: %s\n", start.path.c_str(), warning.c_str());
 }
@@ -91,10 +115,10 @@ bool SetUpWithoutWindow(platform::HeadlessPlatform* host) {
 }
 
 // --replay FILE --headless: the match played on the in-memory backend, its final state printed.
-int ReplayWithoutWindow(const Record& record) {
+int HeadlessReplay(const Record& record) {
     platform::HeadlessPlatform host;
     if (!SetUpWithoutWindow(&host)) return 1;
-    std::printf("%s\n", matches::ReplayWithoutWindow(record).c_str());
+    std::printf("%s\n", ReplayWithoutWindow(record).c_str());
     Tavrik.CleanUp();
     return 0;
 }
@@ -117,60 +141,130 @@ net::Setup NetworkSetup(const app::Options& options, const MatchStart& start) {
 int NetworkMatchWithoutWindow(const app::Options& options, const MatchStart& start) {
     platform::HeadlessPlatform host;
     if (!SetUpWithoutWindow(&host)) return 1;
-    if (!start.matchesFolder.empty()) matches::StartRecording(start.matchesFolder, VALDREN_VERSION);
+    FrameDriver& driver = TheFrameDriver();
+    MatchRecorder recorder;
+    MatchProgress progress;
+    if (!start.matchesFolder.empty()) recorder.Start(start.matchesFolder, VALDREN_VERSION);
+    driver.AddObserver(&recorder);
+    driver.AddObserver(&progress);
     std::string error;
     int code = 1;
-    if (net::Start(NetworkSetup(options, start), &error)) {
-        code = net::PlayWithoutWindow();
+    std::unique_ptr<net::NetMatch> match = net::NetMatch::Start(NetworkSetup(options, start), &error);
+    if (match) {
+        driver.SetSource(match.get());
+        code = net::PlayWithoutWindow(*match, driver);
+        if (code == 0) std::printf("%s\n", MatchSummary(progress).c_str());
+        driver.SetSource(nullptr);
+        match.reset();
     } else {
         std::fprintf(stderr, "valdren: %s\n", error.c_str());
     }
-    net::Finish();
-    matches::FinishRecording();
-    net::ResetNetMatch();
+    recorder.Finish();
+    driver.Reset();
     Tavrik.CleanUp();
     return code;
 }
+
+platform::PresentationSettings Presentation(const app::Options& options) {
+    platform::PresentationSettings presentation;
+    presentation.renderer = options.renderer == app::RendererOption::Accelerated
+                                ? platform::RendererChoice::Accelerated
+                            : options.renderer == app::RendererOption::Software
+                                ? platform::RendererChoice::Software
+                                : platform::RendererChoice::Auto;
+    presentation.scaleMode = options.scaleMode == app::ScaleModeOption::Integer
+                                 ? platform::ScaleMode::Integer
+                                 : platform::ScaleMode::Fit;
+    presentation.scale = options.scale;
+    return presentation;
+}
+
+// The match of the window: its source, recorder and progress, and what it shows beside the game.
+struct WindowMatch {
+    std::unique_ptr<FrameSource> source;
+    net::NetMatch* network = nullptr;
+    ReplaySource* replay = nullptr;
+    MatchRecorder recorder;
+    MatchProgress progress;
+    int32_t recordFailureTurn = -1;  // the turn in which the record failed; -1 while it has not
+
+    // After every shown frame: the lines over the picture, and the end of the source.
+    void AfterShownFrame(FrameSource& from) {
+        if (network) SetNotice(NoticePlace::Top, network->WaitingLine());
+        if (replay) {
+            SetNotice(NoticePlace::Top, replay->AtEnd()   ? "Replay ended. Escape closes"
+                                        : replay->Paused() ? "Replay paused. Space goes on"
+                                                           : "Replay");
+            if (replay->JustEnded()) {
+                std::fprintf(stderr, "valdren: the replay reached the end of the record at frame %lld: %s\n",
+                             static_cast<long long>(progress.frames), MatchSummary(progress).c_str());
+            }
+        }
+        // A record that cannot be written is shown until the next End Turn.
+        if (!recorder.Failure().empty() && recordFailureTurn < 0) {
+            recordFailureTurn = progress.turn;
+            SetNotice(NoticePlace::Bottom, "This match cannot be recorded");
+        } else if (recordFailureTurn >= 0 && progress.turn != recordFailureTurn) {
+            SetNotice(NoticePlace::Bottom, "");
+        }
+        if (from.Finished() && Tavrik.window && !closing) {
+            closing = true;
+            const std::string message = from.FinishMessage();
+            if (!message.empty()) {
+                platform::Host().MessageBox(Tavrik.window, message.c_str(), "Valdren", win::MB_OK);
+            }
+            platform::Host().DestroyWindow(Tavrik.window);
+        }
+    }
+    bool closing = false;
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
     platform::SdlPlatform::RunMessageBoxHelperIfAsked(argc, argv);
     const app::Launch& launch = app::PrepareLaunch(argc, argv);  // done before the globals
+    const app::Options& options = launch.options;
     MatchStart& start = TheMatchStart();
-    const bool network = launch.options.hosting || !launch.options.joinHost.empty();
-    if (launch.options.headless && network) return NetworkMatchWithoutWindow(launch.options, start);
-    if (launch.options.headless) return ReplayWithoutWindow(*start.record);
+    const bool network = options.hosting || !options.joinHost.empty();
+    if (options.headless && network) return NetworkMatchWithoutWindow(options, start);
+    if (options.headless) return HeadlessReplay(*start.record);
 
     platform::SdlPlatform sdl;
     sdl.SetApplicationName("Valdren", "valdren");
     sdl.SetIcon(kValdrenIcon, kValdrenIconSize);
-    platform::PresentationSettings presentation;
-    presentation.renderer = launch.options.renderer == app::RendererOption::Accelerated
-                                ? platform::RendererChoice::Accelerated
-                            : launch.options.renderer == app::RendererOption::Software
-                                ? platform::RendererChoice::Software
-                                : platform::RendererChoice::Auto;
-    presentation.scaleMode = launch.options.scaleMode == app::ScaleModeOption::Integer
-                                 ? platform::ScaleMode::Integer
-                                 : platform::ScaleMode::Fit;
-    presentation.scale = launch.options.scale;
-    sdl.SetPresentation(presentation);
+    sdl.SetPresentation(Presentation(options));
     platform::SetHost(&sdl);
-    if (!launch.options.replayFile.empty()) {
-        matches::StartReplay(std::move(start.record));
-    } else if (launch.options.continueMatch) {
-        matches::StartContinue(start.path, std::move(start.record));
-    } else if (!start.matchesFolder.empty()) {
-        matches::StartRecording(start.matchesFolder, VALDREN_VERSION);
+
+    WindowMatch match;
+    FrameDriver& driver = TheFrameDriver();
+    if (!options.replayFile.empty()) {
+        auto replay = std::make_unique<ReplaySource>(*start.record);
+        match.replay = replay.get();
+        match.source = std::move(replay);
+    } else {
+        if (options.continueMatch) {
+            match.recorder.Resume(start.path, *start.record);
+            match.source = std::make_unique<ContinueSource>(*start.record);
+        } else if (!start.matchesFolder.empty()) {
+            match.recorder.Start(start.matchesFolder, VALDREN_VERSION);
+        }
+        driver.AddObserver(&match.recorder);
     }
     if (network) {
         std::string error;
-        if (!net::Start(NetworkSetup(launch.options, start), &error)) {
+        std::unique_ptr<net::NetMatch> net = net::NetMatch::Start(NetworkSetup(options, start), &error);
+        if (!net) {
             std::fprintf(stderr, "valdren: %s\n", error.c_str());
             return 1;
         }
+        match.network = net.get();
+        match.source = std::move(net);
     }
+    driver.AddObserver(&match.progress);
+    driver.SetSource(match.source.get());
+    driver.SetAfterShownFrame([&match](FrameSource& from) { match.AfterShownFrame(from); });
+
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
         if (i > 1) commandLine += ' ';
@@ -178,8 +272,9 @@ int main(int argc, char** argv) {
     }
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
-    net::Finish();
-    matches::FinishRecording();
-    if (net::EndedBadly()) return 1;
-    return code;
+    const bool endedBadly = match.network && match.network->EndedBadly();
+    driver.Reset();
+    match.source.reset();  // a network match says goodbye and releases ENet here
+    match.recorder.Finish();
+    return endedBadly ? 1 : code;
 }

@@ -16,7 +16,8 @@
 #include "game_state.h"
 #include "game_state_hash.h"
 #include "match_record.h"
-#include "match_session.h"
+#include "match_progress.h"
+#include "record_sources.h"
 #include "peer_ratio.h"
 #include "platform/headless_platform.h"
 #include "windx.h"
@@ -48,17 +49,12 @@ std::string RecordAnHour() {
         for (int k = 0; k < 6; ++k) {
             if (releaseAt[k] == frame) input.keys[kKeys[k]] = 0;
         }
-        input.typedCount = 0;
         if (frame > 10 && rng() % 40 == 0) {
             int k = 0;
             for (int pick = static_cast<int>(rng() % 100); pick >= kWeights[k]; ++k) pick -= kWeights[k];
             if (!input.keys[kKeys[k]]) {
                 input.keys[kKeys[k]] = 1;
                 releaseAt[k] = frame + 2 + static_cast<int64_t>(rng() % 12);
-                if (kKeys[k] == win::VK_RETURN || kKeys[k] == win::VK_ESCAPE) {
-                    input.typedCount = 1;  // as the key's translation types it
-                    input.typed[0] = static_cast<uint8_t>(kKeys[k]);
-                }
             }
         }
         encoder.AddFrame(input, &bytes);
@@ -93,12 +89,12 @@ void BM_ContinueAnHour_Ours(benchmark::State& state) {
         FreshGame(&host);
         state.ResumeTiming();
         std::string error, warning;
-        const auto record = matches::LoadRecordForGame("hour.vrec", kVersion, &error, &warning);
+        const auto record = LoadRecordForGame("hour.vrec", kVersion, &error, &warning);
         if (!record) {
             state.SkipWithError(error.c_str());
             break;
         }
-        const std::string summary = matches::ReplayWithoutWindow(*record);
+        const std::string summary = ReplayWithoutWindow(*record);
         state.PauseTiming();
         g_summary = summary.substr(0, summary.find(" |"));
         if (!SameEnd(state)) break;
@@ -120,8 +116,9 @@ void BM_ContinueAnHour_PeerPlayedWithDrawing(benchmark::State& state) {
         state.ResumeTiming();
         RecordPlayer player(record);
         MatchProgress progress;
+        const std::vector<FrameObserver*> observers{&progress};
         while (!player.AtEnd()) {
-            PlayFrameWithoutDrawing(player.Next(), &progress);
+            StepAndObserve(player.Next(), nullptr, observers);
             if (Tavrik.LockBuffer()) {
                 Tavrik.ClearBuffer();
                 DrawScene();

@@ -8,31 +8,23 @@
 
 namespace {
 
-// What the capture remembers between frames.
-struct Capture {
-    int32_t drainedCount = 0;    // key buffer size after the previous frame drained it
-    uint32_t pointerEvents = 0;  // pointer messages seen by the previous capture
-    FrameHook hook = nullptr;
-};
-constinit Capture g_capture;
+// Pointer messages seen by the previous capture: motion is news only once.
+constinit uint32_t g_pointerEvents = 0;
 
 }  // namespace
 
 void CaptureLiveInput(FrameInput* input) {
-    std::memcpy(input->keys, Tavrik.keyState, sizeof input->keys);
-    const int32_t from = g_capture.drainedCount < Tavrik.keyCount ? g_capture.drainedCount : Tavrik.keyCount;
-    input->typedCount = Tavrik.keyCount - from;
-    std::memcpy(input->typed, Tavrik.keyBuffer + from, static_cast<size_t>(input->typedCount));
+    for (int k = 0; k < 256; ++k) input->keys[k] = Tavrik.keyState[k] ? 1 : 0;
     PointerInput& pointer = input->pointer;
-    pointer.moved = Pointer.events != g_capture.pointerEvents;
-    g_capture.pointerEvents = Pointer.events;
+    pointer.moved = Pointer.events != g_pointerEvents;
+    g_pointerEvents = Pointer.events;
     pointer.x = static_cast<int16_t>(Pointer.x);
     pointer.y = static_cast<int16_t>(Pointer.y);
-    pointer.left = Pointer.left;
-    pointer.right = Pointer.right;
+    pointer.left = Pointer.left ? 1 : 0;
+    pointer.right = Pointer.right ? 1 : 0;
 }
 
-void StepGame(const FrameInput& input) {
+void StepFrame(const FrameInput& input) {
     uint8_t live[sizeof Tavrik.keyState];
     std::memcpy(live, Tavrik.keyState, sizeof live);
     std::memcpy(Tavrik.keyState, input.keys, sizeof live);
@@ -43,17 +35,7 @@ void StepGame(const FrameInput& input) {
     std::memcpy(Tavrik.keyState, live, sizeof live);
 }
 
-void FeedTypedCharacters(const FrameInput& input) {
-    for (int32_t i = 0; i < input.typedCount; ++i) Tavrik.AddKey(static_cast<char>(input.typed[i]));
-}
-
-void NoteKeyBufferDrained() { g_capture.drainedCount = Tavrik.keyCount; }
-
-void SetFrameHook(FrameHook hook) { g_capture.hook = hook; }
-
-FrameHook CurrentFrameHook() { return g_capture.hook; }
-
 void ResetFrameInput() {
-    g_capture = Capture{};
+    g_pointerEvents = 0;
     ResetPointerControl();
 }

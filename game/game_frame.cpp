@@ -5,10 +5,11 @@
 #include "battle_map.h"
 #include "combat.h"
 #include "escape_menu.h"
-#include "frame_input.h"
+#include "frame_driver.h"
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
+#include "notice.h"
 #include "range_overlays.h"
 #include "roster.h"
 #include "scenario_files.h"
@@ -59,24 +60,20 @@ void DrawScene() {
 }
 
 int GameFrame() {
-    // The update step reads the players' input of this frame; an installed hook (a match
-    // recorder, a replay, a network match) decides where that input comes from.
+    // The update steps read the input of the frames the driver's source hands out: this
+    // machine's live input, a record's, the network's.
     static FrameInput live;
     CaptureLiveInput(&live);
-    if (FrameHook hook = CurrentFrameHook()) {
-        hook(live);
-    } else {
-        StepGame(live);
-    }
+    TheFrameDriver().RunShownFrame(live);
     // Drawing needs a locked back buffer; when the lock fails the engine has reported it and
     // this frame draws nothing.
     if (Tavrik.LockBuffer()) {
         Tavrik.ClearBuffer();
         DrawScene();
+        DrawNotices();
         Tavrik.UnlockBuffer();
     }
     Tavrik.NextKey();
-    NoteKeyBufferDrained();
     Tavrik.ViewUpdate();
     return 0;
 }

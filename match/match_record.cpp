@@ -9,45 +9,16 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/host_files.h"
+#include "byte_io.h"
 #include "data_file.h"
+#include "platform/host_files.h"
 #include "scenario_files.h"
-
-// The record holds every field of FrameInput. A field added to FrameInput or PointerInput
-// changes their sizes and stops the build here: record the new field (encoder, decoder,
-// RecordPlayer), raise RECORD_FORMAT_VERSION, then update these sizes.
-static_assert(sizeof(PointerInput) == 8 && offsetof(PointerInput, moved) == 0 &&
-                  offsetof(PointerInput, x) == 2 && offsetof(PointerInput, y) == 4 &&
-                  offsetof(PointerInput, left) == 6 && offsetof(PointerInput, right) == 7,
-              "PointerInput changed: the match record must follow");
-static_assert(sizeof(FrameInput) == 256 + 4 + KEY_BUFFER_SIZE + sizeof(PointerInput) &&
-                  sizeof(FrameInput::keys) == 256 &&
-                  offsetof(FrameInput, typedCount) == 256 && offsetof(FrameInput, typed) == 260 &&
-                  offsetof(FrameInput, pointer) == 260 + KEY_BUFFER_SIZE,
-              "FrameInput changed: the match record must follow");
 
 namespace {
 
-// --- bytes out -------------------------------------------------------------------------------
-
-void PutVarint(uint64_t value, std::string* out) {
-    while (value >= 0x80) {
-        out->push_back(static_cast<char>((value & 0x7F) | 0x80));
-        value >>= 7;
-    }
-    out->push_back(static_cast<char>(value));
-}
-
-template <typename T>
-void PutLittle(T value, std::string* out) {
-    const auto bits = static_cast<uint64_t>(value);
-    for (size_t i = 0; i < sizeof(T); ++i) out->push_back(static_cast<char>(bits >> (8 * i)));
-}
-
-void PutString(std::string_view text, std::string* out) {
-    PutVarint(text.size(), out);
-    out->append(text);
-}
+using bytes::PutLittle;
+using bytes::PutString;
+using bytes::PutVarint;
 
 uint32_t Crc(std::string_view body) {
     return static_cast<uint32_t>(
@@ -60,151 +31,60 @@ void PutBlock(const std::string& body, std::string* out) {
     PutLittle<uint32_t>(Crc(body), out);
 }
 
-void PutPointer(const PointerInput& p, std::string* out) {
-    out->push_back(static_cast<char>(p.moved));
-    PutLittle<uint16_t>(static_cast<uint16_t>(p.x), out);
-    PutLittle<uint16_t>(static_cast<uint16_t>(p.y), out);
-    out->push_back(static_cast<char>(p.left));
-    out->push_back(static_cast<char>(p.right));
-}
-
-bool SamePointer(const PointerInput& a, const PointerInput& b) {
-    return a.moved == b.moved && a.x == b.x && a.y == b.y && a.left == b.left && a.right == b.right;
-}
-
-// --- bytes in --------------------------------------------------------------------------------
-
-// Reads from a span of bytes; every read checks the end first and fails from then on.
-class Reader {
-  public:
-    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
-    bool Ok() const { return ok_; }
-    size_t Position() const { return position_; }
-    bool AtEnd() const { return position_ >= bytes_.size(); }
-
-    bool Varint(uint64_t* value) {
-        *value = 0;
-        for (int shift = 0; shift < 64; shift += 7) {
-            uint8_t byte = 0;
-            if (!Byte(&byte)) return false;
-            *value |= static_cast<uint64_t>(byte & 0x7F) << shift;
-            if (!(byte & 0x80)) return true;
-        }
-        return ok_ = false;  // more than 64 bits
-    }
-    bool Byte(uint8_t* value) {
-        if (!ok_ || position_ >= bytes_.size()) return ok_ = false;
-        *value = static_cast<uint8_t>(bytes_[position_++]);
-        return true;
-    }
-    template <typename T>
-    bool Little(T* value) {
-        uint64_t bits = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) {
-            uint8_t byte = 0;
-            if (!Byte(&byte)) return false;
-            bits |= static_cast<uint64_t>(byte) << (8 * i);
-        }
-        *value = static_cast<T>(bits);
-        return true;
-    }
-    bool Bytes(size_t count, std::string_view* out) {
-        if (!ok_ || count > bytes_.size() - position_) return ok_ = false;
-        *out = bytes_.substr(position_, count);
-        position_ += count;
-        return true;
-    }
-    bool String(size_t maxLength, std::string* out) {
-        uint64_t length = 0;
-        std::string_view text;
-        if (!Varint(&length) || length > maxLength || !Bytes(static_cast<size_t>(length), &text)) {
-            return ok_ = false;
-        }
-        out->assign(text);
-        return true;
-    }
-
-  private:
-    std::string_view bytes_;
-    size_t position_ = 0;
-    bool ok_ = true;
-};
-
 enum class BlockResult { Good, Cut, Damaged };
 
 // One block: its body when the length is sane, the bytes are all there and the checksum holds.
-BlockResult ReadBlock(Reader* in, std::string_view* body) {
-    uint64_t length = 0;
-    if (!in->Varint(&length)) return BlockResult::Cut;
+BlockResult ReadBlock(bytes::Reader* in, std::string_view* body) {
+    const uint64_t length = in->Varint();
+    if (in->Failed()) return BlockResult::Cut;
     if (length == 0 || length > RECORD_MAX_BLOCK) return BlockResult::Damaged;
-    uint32_t crc = 0;
-    if (!in->Bytes(static_cast<size_t>(length), body) || !in->Little(&crc)) return BlockResult::Cut;
+    *body = in->Bytes(length);
+    const uint32_t crc = in->Little<uint32_t>();
+    if (in->Failed()) return BlockResult::Cut;
     return Crc(*body) == crc ? BlockResult::Good : BlockResult::Damaged;
 }
 
-// Texts of a header end up in messages on a terminal: printable ASCII only.
-bool Printable(const std::string& text) {
-    for (char c : text) {
-        if (c < 0x20 || c > 0x7E) return false;
+// The most bytes one entry takes: its length, its body and its checksum.
+constexpr size_t kMaxEntryBytes = 10 + RECORD_MAX_BLOCK + 4;
+
+// True when the bad entry at `start` can be the one being written when the game stopped: the
+// file ends inside it (zeros after it aside), and no whole entry follows it. A length damaged
+// so that the entry seems to run past the end of the file is told from a cut this way.
+bool EndsInsideLastEntry(std::string_view bytes, size_t start) {
+    const size_t end = bytes.find_last_not_of('\0');
+    if (end == std::string_view::npos || end < start) return true;  // zeros only
+    const size_t tail = end + 1 - start;
+    if (tail > kMaxEntryBytes) return false;
+    for (size_t at = start + 1; at <= end; ++at) {
+        bytes::Reader in(bytes.substr(at, end + 1 - at));
+        std::string_view body;
+        if (ReadBlock(&in, &body) == BlockResult::Good) return false;
     }
     return true;
 }
 
 bool ParseHeader(std::string_view body, RecordHeader* header) {
-    Reader in(body);
-    uint64_t count = 0;
-    if (!in.String(64, &header->gameVersion) || !Printable(header->gameVersion) ||
-        !in.Little(&header->startTime) || !in.Varint(&count) || count > 32) {
-        return false;
-    }
+    bytes::Reader in(body);
+    header->gameVersion = in.Text(64, "the game version");
+    header->startTime = in.Little<uint64_t>();
+    const uint64_t count = in.Varint();
+    if (in.Failed() || count > 32) return false;
     header->files.resize(static_cast<size_t>(count));
     for (DataFileStamp& file : header->files) {
-        if (!in.String(256, &file.name) || !Printable(file.name) || !in.Little(&file.size) ||
-            !in.Little(&file.hash)) {
-            return false;
-        }
+        file.name = in.Text(256, "a data file's name");
+        file.size = in.Little<uint64_t>();
+        file.hash = in.Little<uint64_t>();
     }
-    return in.AtEnd();
+    return in.Done();
 }
 
-// An entry's body; false when it breaks the format's rules.
+// An entry's body, applied to the input of the frames before it; false when it breaks the
+// format's rules.
 bool ParseEntry(std::string_view body, RecordEntry* entry, uint64_t* delta) {
-    Reader in(body);
-    if (!in.Varint(delta) || *delta > static_cast<uint64_t>(RECORD_MAX_FRAMES)) return false;
-    uint8_t lastOp = 0;
-    while (!in.AtEnd()) {
-        uint8_t op = 0;
-        uint64_t count = 0;
-        in.Byte(&op);
-        if (op <= lastOp || op > OP_POINTER) return false;
-        lastOp = op;
-        entry->hasOps = true;
-        if (op == OP_KEYS) {
-            if (!in.Varint(&count) || count < 1 || count > 256) return false;
-            for (uint64_t i = 0; i < count; ++i) {
-                uint8_t key = 0, value = 0;
-                if (!in.Byte(&key) || !in.Byte(&value)) return false;
-                entry->keys.emplace_back(key, value);
-            }
-        } else if (op == OP_TYPED) {
-            std::string_view typed;
-            if (!in.Varint(&count) || count < 1 || count > KEY_BUFFER_SIZE ||
-                !in.Bytes(static_cast<size_t>(count), &typed)) {
-                return false;
-            }
-            entry->typed.assign(typed);
-        } else {
-            uint16_t x = 0, y = 0;
-            PointerInput& p = entry->pointer;
-            if (!in.Byte(&p.moved) || !in.Little(&x) || !in.Little(&y) || !in.Byte(&p.left) ||
-                !in.Byte(&p.right)) {
-                return false;
-            }
-            p.x = static_cast<int16_t>(x);
-            p.y = static_cast<int16_t>(y);
-            entry->hasPointer = true;
-        }
-    }
+    bytes::Reader in(body);
+    *delta = in.Varint();
+    if (in.Failed() || *delta > static_cast<uint64_t>(RECORD_MAX_FRAMES)) return false;
+    ReadInputChanges(in, &entry->input, &entry->hasOps);
     return in.Ok();
 }
 
@@ -254,7 +134,6 @@ std::string RecordEncoder::EncodeHeader(const RecordHeader& header) {
 
 void RecordEncoder::Resume(const FrameInput& last, int64_t framesPlayed) {
     last_ = last;
-    last_.typedCount = 0;
     frames_ = framesPlayed;
     lastEntryFrame_ = framesPlayed;
     covered_ = framesPlayed;
@@ -262,36 +141,10 @@ void RecordEncoder::Resume(const FrameInput& last, int64_t framesPlayed) {
 
 void RecordEncoder::AddFrame(const FrameInput& input, std::string* out) {
     std::string ops;
-    std::string keys;
-    int changed = 0;
-    for (int k = 0; k < 256; ++k) {
-        if (input.keys[k] == last_.keys[k]) continue;
-        keys.push_back(static_cast<char>(k));
-        keys.push_back(static_cast<char>(input.keys[k]));
-        ++changed;
-    }
-    if (changed) {
-        ops.push_back(static_cast<char>(OP_KEYS));
-        PutVarint(static_cast<uint64_t>(changed), &ops);
-        ops += keys;
-    }
-    const int32_t typed = input.typedCount < 0 ? 0
-                          : input.typedCount > KEY_BUFFER_SIZE ? KEY_BUFFER_SIZE
-                                                               : input.typedCount;
-    if (typed > 0) {
-        ops.push_back(static_cast<char>(OP_TYPED));
-        PutVarint(static_cast<uint64_t>(typed), &ops);
-        ops.append(reinterpret_cast<const char*>(input.typed), static_cast<size_t>(typed));
-    }
-    if (!SamePointer(input.pointer, last_.pointer)) {
-        ops.push_back(static_cast<char>(OP_POINTER));
-        PutPointer(input.pointer, &ops);
-    }
-    if (!ops.empty()) {
+    if (PutInputChanges(last_, input, &ops)) {
         AppendEntry(frames_, ops, out);
         covered_ = frames_ + 1;
-        std::memcpy(last_.keys, input.keys, sizeof last_.keys);
-        last_.pointer = input.pointer;
+        last_ = input;
     }
     ++frames_;
 }
@@ -322,10 +175,11 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
         *error = "not a Valdren match record";
         return false;
     }
-    Reader in(bytes);
-    std::string_view magic, body;
-    uint16_t format = 0;
-    if (!in.Bytes(RECORD_MAGIC.size(), &magic) || !in.Little(&format)) {
+    bytes::Reader in(bytes);
+    std::string_view body;
+    in.Bytes(RECORD_MAGIC.size());
+    const auto format = in.Little<uint16_t>();
+    if (in.Failed()) {
         *error = "the record is cut short in its header";
         return false;
     }
@@ -346,13 +200,16 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
         return false;
     }
     out->validBytes = in.Position();
+    out->fileBytes = bytes.size();
 
     int64_t frame = 0;
     int64_t lastInputFrame = -1;
+    FrameInput input;  // the input the entries so far leave
     while (!in.AtEnd()) {
         const size_t start = in.Position();
         const BlockResult block = ReadBlock(&in, &body);
         RecordEntry entry;
+        entry.input = input;
         uint64_t delta = 0;
         bool good = block == BlockResult::Good && ParseEntry(body, &entry, &delta);
         if (good) {
@@ -362,11 +219,8 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
         }
         if (!good) {
             // Only the entry being written when the game stopped can be cut or damaged by the
-            // stop (a power cut may also leave zeros after it); anything before it means the
-            // file was changed.
-            const bool last = block == BlockResult::Cut || in.AtEnd() ||
-                              bytes.find_first_not_of('\0', start) == std::string_view::npos;
-            if (!last) {
+            // stop; anything else means the file was changed, and nothing of it is trusted.
+            if (!EndsInsideLastEntry(bytes, start)) {
                 *error = "the record is damaged at byte " + std::to_string(start);
                 return false;
             }
@@ -376,6 +230,7 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
             break;
         }
         frame = entry.frame;
+        input = entry.input;
         if (entry.hasOps) lastInputFrame = entry.frame;
         const int64_t covered = entry.hasOps ? entry.frame + 1 : entry.frame;
         if (covered > out->frames) out->frames = covered;
@@ -456,15 +311,10 @@ bool ReadRecordFile(const std::string& path, std::string* bytes, std::string* er
 // --- RecordPlayer ----------------------------------------------------------------------------
 
 const FrameInput& RecordPlayer::Next() {
-    input_.typedCount = 0;
     const std::vector<RecordEntry>& entries = record_->entries;
     while (entry_ < entries.size() && entries[entry_].frame <= frame_) {
         const RecordEntry& e = entries[entry_++];
-        if (!e.hasOps || e.frame != frame_) continue;
-        for (const auto& [key, value] : e.keys) input_.keys[key] = value;
-        input_.typedCount = static_cast<int32_t>(e.typed.size());
-        std::memcpy(input_.typed, e.typed.data(), e.typed.size());
-        if (e.hasPointer) input_.pointer = e.pointer;
+        if (e.hasOps && e.frame == frame_) input_ = e.input;
     }
     ++frame_;
     return input_;

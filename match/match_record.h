@@ -17,16 +17,16 @@
 // A string is a varint length followed by that many bytes.
 //
 // An entry's body: varint frame delta (from the previous entry's frame, 0 for the first), then
-// operations, each at most once and in this order:
-//   OP_KEYS     varint count (1..256), then count pairs (u8 key, u8 value): key table changes
-//   OP_TYPED    varint count (1..KEY_BUFFER_SIZE), then the characters typed before this frame
-//   OP_POINTER  u8 moved, i16 x, i16 y, u8 left, u8 right: the pointer's new values
-// The input of frame F is the input of frame F-1 with the changes of the entry at frame F
-// applied; typed characters belong to their frame only. The first frame starts from an empty
-// FrameInput (no key held, the pointer nowhere). An entry with operations is at a frame after
-// every earlier entry's with operations; it says that frames 0..F have been played. An entry
-// without operations is a mark that frames 0..F-1 have been played (written when the record is
-// flushed long after the last input), and may share its frame with the next entry.
+// the changes of that frame's input from the previous frame's (input_changes.h). The input of
+// frame F is the input of frame F-1 with the changes of the entry at frame F applied. The first
+// frame starts from an empty FrameInput (no key held, the pointer nowhere). An entry with
+// changes is at a frame after every earlier entry's with changes; it says that frames 0..F have
+// been played. An entry without changes is a mark that frames 0..F-1 have been played (written
+// when the record is flushed long after the last input), and may share its frame with the next
+// entry.
+//
+// A file that ends inside an entry (a crash while it was written, perhaps followed by zeros from
+// a power cut) keeps the entries before it; damage anywhere else refuses the whole record.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +37,7 @@
 
 #include "frame_input.h"
 #include "game_state_hash.h"
+#include "input_changes.h"
 
 constexpr uint16_t RECORD_FORMAT_VERSION = 1;
 constexpr std::string_view RECORD_MAGIC = "Valdren match record\n";
@@ -46,8 +47,6 @@ constexpr size_t RECORD_MAX_BLOCK = 4096;
 constexpr size_t RECORD_MAX_BYTES = size_t{64} << 20;
 // A day of play at 60 frames a second; a record claiming more is refused rather than run.
 constexpr int64_t RECORD_MAX_FRAMES = int64_t{60} * 60 * 60 * 24;
-
-enum RecordOp : uint8_t { OP_KEYS = 1, OP_TYPED = 2, OP_POINTER = 3 };
 
 struct DataFileStamp {
     std::string name;  // as the game opens it, "maps\\boommap.txt"
@@ -95,14 +94,11 @@ class RecordEncoder {
 
 // --- reading -------------------------------------------------------------------------------
 
-// One entry, decoded.
+// One entry, decoded: the whole input of its frame, its changes applied.
 struct RecordEntry {
     int64_t frame = 0;
     bool hasOps = false;
-    std::vector<std::pair<uint8_t, uint8_t>> keys;
-    std::string typed;
-    bool hasPointer = false;
-    PointerInput pointer;
+    FrameInput input;
 };
 
 struct Record {
@@ -110,12 +106,14 @@ struct Record {
     std::vector<RecordEntry> entries;
     int64_t frames = 0;        // frames the record covers
     size_t validBytes = 0;     // bytes up to the end of the last good entry
+    size_t fileBytes = 0;      // bytes read; more than validBytes when a cut entry was dropped
     std::string warning;       // set when a damaged or cut last entry was dropped
 };
 
 // Reads record bytes. False with a one-line reason in *error (no trailing newline) when the
-// bytes are not a record this game can play. A last entry that is cut short or damaged is
-// dropped with a warning and the rest is kept; damage before the last entry refuses the record.
+// bytes are not a record this game can play. A last entry that is cut short or damaged, with
+// nothing after it but zeros, is dropped with a warning and the rest is kept; damage with
+// entries after it refuses the record ("the record is damaged at byte N").
 bool ParseRecord(std::string_view bytes, Record* out, std::string* error);
 
 // Checks a parsed header against this game: its version and the data files in the working

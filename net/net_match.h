@@ -1,23 +1,35 @@
 // A match between two machines: the host plays Friendly, the joiner Enemy. Only the input of
-// the side that owns a frame crosses the wire; each machine plays the same frames.
+// the side that owns a frame crosses the wire; each machine plays the same frames. Who owns a
+// frame is the turn structure's FrameOwner: the owner's machine plays its frames at once with
+// its own player's input and sends them; the other machine plays a frame only when that frame's
+// input has arrived, and its player's game keys do nothing.
 //
-// Who owns a frame follows the turn and is read from the game state before the frame:
-// the Friendly turn's states, its menus, panels and Next Map belong to the host; the Enemy
-// turn's to the joiner; the help screen belongs to the side it returns to; the turn banner
-// belongs to the side it announces, whose player confirms it. The owner's machine plays its
-// frames at once with its own player's input and sends them; the other machine plays a frame
-// only when that frame's input has arrived, and its player's game keys do nothing.
+// The network match is a frame source: the program's entry sets it on the frame driver, with
+// the recorder beside it as an observer, and decides what its end means.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "frame_driver.h"
 #include "match_record.h"
+#include "net_messages.h"
+
+// ENet stays inside the network layer: only its handles are named here.
+typedef struct _ENetHost ENetHost;
+typedef struct _ENetPeer ENetPeer;
 
 namespace net {
 
 constexpr uint16_t DEFAULT_PORT = 7207;
-// Without a word from the other machine for this long, the connection counts as lost.
+// Without a word from the other machine for this long, the connection counts as lost; a caller
+// that has not completed the handshake in this time is dropped.
 constexpr uint32_t LOST_AFTER_MS = 5000;
 
 struct Setup {
@@ -33,26 +45,87 @@ struct Setup {
     std::string recordsFolder;  // named in messages about kept records
 };
 
-enum class Side { Friendly, Enemy };
+class NetMatch : public FrameSource {
+  public:
+    // Starts the connection (the host listens, the joiner connects). Null with a one-line
+    // reason when the network cannot be set up.
+    static std::unique_ptr<NetMatch> Start(const Setup& setup, std::string* error);
+    NetMatch(const NetMatch&) = delete;
+    NetMatch& operator=(const NetMatch&) = delete;
+    // Says goodbye when the match has not ended, and releases the connection and ENet.
+    ~NetMatch() override;
 
-// The side that owns the next frame, from the game state.
-Side FrameOwner();
+    void BeginShownFrame(const FrameInput& live) override;
+    bool NextFrame(FrameInput* input) override;
+    void FrameStepped(const FrameInput& input, const TurnChange& change) override;
+    bool Finished() const override { return ended_; }
+    std::string FinishMessage() const override { return endMessage_; }
+    bool Watched() const override { return true; }
 
-// Starts the connection (the host listens, the joiner connects) and installs the frame hook.
-// False with a one-line reason when the network cannot be set up.
-bool Start(const Setup& setup, std::string* error);
+    // True when the match ended with a problem (lost connection, disagreement, refused message).
+    bool EndedBadly() const { return endedBadly_; }
+    // Both handshakes exchanged and accepted.
+    bool Started() const { return started_; }
+    // What the window shows until the match begins ("Waiting for the other player on port
+    // 7207", "Connecting to HOST:PORT"); empty once it has begun.
+    std::string WaitingLine() const;
+
+    // Tells the other machine this one is leaving (at the end of the program).
+    void Leave();
+
+  private:
+    using Clock = std::chrono::steady_clock;
+    // A caller that has not completed the handshake yet.
+    struct Caller {
+        NetDecoder decoder;
+        Clock::time_point since;
+    };
+
+    explicit NetMatch(const Setup& setup);
+    Side Mine() const { return setup_.hosting ? FRIENDLY : ENEMY; }
+    std::string Where() const;
+    void Send(const std::string& bytes);
+    void End(const std::string& message, ByeReason reason, bool badly);
+    void Disagree(const std::string& detail);
+    void Lost(const std::string& how);
+    void CompareHashes();
+    void Service();
+    void Connected(ENetPeer* peer);
+    void Disconnected(ENetPeer* peer);
+    void Received(ENetPeer* peer, std::string_view bytes);
+    void ReceivedFromCaller(ENetPeer* peer, std::string_view bytes);
+    void Receive(const NetMessage& m);
+    void DropCaller(ENetPeer* peer, const std::string& why, ByeReason reason);
+    void DropSilentCallers();
+    const FrameInput* OwnInput();
+    void Flush();
+
+    Setup setup_;
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;  // the opponent, once its handshake is accepted (the joiner's
+                                // host as soon as it answers)
+    std::map<ENetPeer*, Caller> callers_;  // the host's callers in their handshake
+    NetEncoder encoder_;
+    NetDecoder decoder_;
+    bool connected_ = false;  // ENet connected us to the other machine
+    bool started_ = false;    // both hellos exchanged and accepted
+    bool peerLeft_ = false;   // its goodbye arrived: nothing more is sent to it
+    bool ended_ = false;
+    bool endedBadly_ = false;
+    std::string endMessage_;
+    int64_t frame_ = 0;      // frames played
+    int64_t peerEnd_ = -1;   // the other side's script ended at this frame
+    std::deque<std::pair<int64_t, FrameInput>> inbox_;
+    std::deque<std::pair<int64_t, uint64_t>> ourHashes_, theirHashes_;
+    std::unique_ptr<RecordPlayer> script_;
+    FILE* frameLog_ = nullptr;
+    FrameInput live_;
+    int budget_ = 0;        // frames this shown frame may still play
+    bool lastMine_ = false; // the frame just handed out was this side's own
+};
 
 // Without a window: plays the match on the in-memory backend at 60 frames a second until it
-// ends, then prints its summary on standard output. Returns the program's exit status.
-int PlayWithoutWindow();
-
-// At the end of the program: tells the other machine this one is leaving.
-void Finish();
-
-// True when the match ended with a problem (lost connection, disagreement, refused message).
-bool EndedBadly();
-
-// Back to the start of a program, without a connection (for tests).
-void ResetNetMatch();
+// ends, stepping through the driver given. Returns the program's exit status.
+int PlayWithoutWindow(NetMatch& match, FrameDriver& driver);
 
 }  // namespace net

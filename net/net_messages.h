@@ -8,12 +8,9 @@
 //   HELLO  "Valdren network match" (21 bytes), u16 NET_PROTOCOL_VERSION, u8 role (0 host,
 //          1 joiner), game version (string), u16 record format, varint count of data files,
 //          then for each: name (string), u64 size, u64 FNV-1a hash. Sent first, once.
-//   INPUT  varint frame, u8 changes (bit 0 keys, bit 1 typed, bit 2 pointer), then in that
-//          order: keys: varint count (1..256) and count pairs (u8 key, u8 held 0/1), each key
-//          once; typed: varint count (1..KEY_BUFFER_SIZE) and the characters; pointer: u8 moved,
-//          i16 x, i16 y, u8 left, u8 right. The input the moving side played on that frame,
-//          as changes from the input of its previous INPUT message (the first from an empty
-//          FrameInput); typed characters belong to their frame only.
+//   INPUT  varint frame, then the changes of the input the moving side played on that frame
+//          from the input of its previous INPUT message (the first from an empty FrameInput),
+//          in the encoding match records use (input_changes.h); none when nothing changed.
 //   HASH   varint frame, u64 GameStateHash() after that frame (a frame that handed the match
 //          to the other side: every End Turn, and Next Map chosen in the Enemy turn).
 //   BYE    u8 reason, varint frame the sender had played: the sender is leaving.
@@ -26,9 +23,11 @@
 #include <vector>
 
 #include "frame_input.h"
+#include "input_changes.h"
 #include "match_record.h"
 
-constexpr uint16_t NET_PROTOCOL_VERSION = 1;
+// 2: inputs in the records' encoding of changes.
+constexpr uint16_t NET_PROTOCOL_VERSION = 2;
 constexpr std::string_view NET_MAGIC = "Valdren network match";
 // Larger than any message a game sends (a frame with every key changed and a full key buffer
 // typed), small enough that a hostile peer cannot make the decoder hold much.

@@ -8,7 +8,7 @@
 
 #include "game_fixture.h"
 #include "match_files.h"
-#include "match_session.h"
+#include "match_harness.h"
 #include "pointer.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"

@@ -26,23 +26,18 @@ RecordHeader TestHeader() {
 }
 
 // Random input that changes a few fields at a time, as play does, with every field of
-// FrameInput taking part: held keys, typed characters, pointer motion and buttons.
+// FrameInput taking part: held keys, pointer motion and buttons, on and off the picture.
 std::vector<FrameInput> RandomFrames(uint32_t seed, int count) {
     std::mt19937 rng(seed);
     std::vector<FrameInput> frames;
     FrameInput input;
     for (int f = 0; f < count; ++f) {
-        input.typedCount = 0;
         input.pointer.moved = 0;
         const uint32_t what = rng() % 20;
-        if (what == 0) input.keys[rng() % 256] = static_cast<uint8_t>(rng() % 2);
-        if (what == 1) input.keys[rng() % 256] = static_cast<uint8_t>(rng());
-        if (what == 2) {
-            input.typedCount = static_cast<int32_t>(1 + rng() % (f % 50 == 0 ? KEY_BUFFER_SIZE : 3));
-            for (int i = 0; i < input.typedCount; ++i) input.typed[i] = static_cast<uint8_t>(rng());
-        }
+        if (what <= 1) input.keys[rng() % 256] = static_cast<uint8_t>(rng() % 2);
+        if (what == 2) input.pointer = {1, -1, -1, 0, static_cast<uint8_t>(rng() % 2)};
         if (what == 3) {
-            input.pointer = {1, static_cast<int16_t>(rng()), static_cast<int16_t>(rng()),
+            input.pointer = {1, static_cast<int16_t>(rng() % 720), static_cast<int16_t>(rng() % 720),
                              static_cast<uint8_t>(rng() % 2), static_cast<uint8_t>(rng() % 2)};
         }
         if (what == 4) std::memset(input.keys, static_cast<int>(rng() % 2), sizeof input.keys);
@@ -66,8 +61,6 @@ std::string Encode(const std::vector<FrameInput>& frames, int markEvery = 0) {
 void ExpectSameInput(const FrameInput& a, const FrameInput& b, size_t frame) {
     SCOPED_TRACE("frame " + std::to_string(frame));
     ASSERT_EQ(0, std::memcmp(a.keys, b.keys, sizeof a.keys));
-    ASSERT_EQ(a.typedCount, b.typedCount);
-    ASSERT_EQ(0, std::memcmp(a.typed, b.typed, static_cast<size_t>(a.typedCount)));
     ASSERT_EQ(a.pointer.moved, b.pointer.moved);
     ASSERT_EQ(a.pointer.x, b.pointer.x);
     ASSERT_EQ(a.pointer.y, b.pointer.y);

@@ -21,7 +21,7 @@
 #include "game_state.h"
 #include "game_state_hash.h"
 #include "match_files.h"
-#include "match_session.h"
+#include "match_harness.h"
 #include "support/test_dir.h"
 #include "turn_banner.h"
 #include "turn_states.h"
@@ -170,7 +170,7 @@ TEST_P(MatchResumeTest, ResumedMatchEndsAsStraightPlay) {
     const std::string path = LatestRecord(folder);
     ASSERT_NE(path, "");
     std::string error, warning;
-    std::unique_ptr<Record> record = matches::LoadRecordForGame(path, kVersion, &error, &warning);
+    std::unique_ptr<Record> record = LoadRecordForGame(path, kVersion, &error, &warning);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(warning, "");
     EXPECT_EQ("frames " + std::to_string(record->frames) + "\n", left);
@@ -193,7 +193,7 @@ TEST_P(MatchResumeTest, ResumedMatchEndsAsStraightPlay) {
     EXPECT_EQ(GameStateDifference(expected, TakeGameStateSnapshot()), "");
 
     // The resumed match went on into the same record, which now plays the whole match.
-    ASSERT_TRUE(record = matches::LoadRecordForGame(path, kVersion, &error, &warning)) << error;
+    ASSERT_TRUE(record = LoadRecordForGame(path, kVersion, &error, &warning)) << error;
     EXPECT_EQ(record->frames, matches::Progress().frames);
 }
 
@@ -214,7 +214,7 @@ TEST_F(MatchResumeTest, AReplayInTheWindowPausesRunsFastAndLeaves) {
     });
     std::string error, warning;
     std::unique_ptr<Record> record =
-        matches::LoadRecordForGame(LatestRecord(folder), kVersion, &error, &warning);
+        LoadRecordForGame(LatestRecord(folder), kVersion, &error, &warning);
     ASSERT_TRUE(record) << error;
     const int64_t frames = record->frames;
     ASSERT_GT(frames, 400);
@@ -272,7 +272,7 @@ TEST_F(MatchResumeTest, AResumedRecordLosesItsCutEntryAndReadsWholeAfter) {
     const size_t whole = ReadText(path).size();
     std::ofstream(path, std::ios::binary | std::ios::app) << std::string("\x09\x05\x01", 3);
     std::string error, warning;
-    std::unique_ptr<Record> record = matches::LoadRecordForGame(path, kVersion, &error, &warning);
+    std::unique_ptr<Record> record = LoadRecordForGame(path, kVersion, &error, &warning);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(warning, "the last entry of the record (at byte " + std::to_string(whole) +
                            ") is cut short and was left out");
@@ -282,7 +282,7 @@ TEST_F(MatchResumeTest, AResumedRecordLosesItsCutEntryAndReadsWholeAfter) {
     host.Press(VK_RETURN, 2, 2);
     RunProgram();
     matches::FinishRecording();
-    record = matches::LoadRecordForGame(path, kVersion, &error, &warning);
+    record = LoadRecordForGame(path, kVersion, &error, &warning);
     ASSERT_TRUE(record) << error;
     EXPECT_EQ(warning, "");
     EXPECT_EQ(record->frames, frames + 7);
@@ -320,10 +320,10 @@ TEST_F(MatchResumeTest, ARecordKilledAfterEndTurnResumesToIt) {
     const std::string path = LatestRecord(folder);
     ASSERT_NE(path, "");
     std::string error, warning;
-    std::unique_ptr<Record> record = matches::LoadRecordForGame(path, kVersion, &error, &warning);
+    std::unique_ptr<Record> record = LoadRecordForGame(path, kVersion, &error, &warning);
     ASSERT_TRUE(record) << error;
     SetUpGame();
-    const std::string summary = matches::ReplayWithoutWindow(*record);
+    const std::string summary = ReplayWithoutWindow(*record);
     EXPECT_EQ(summary.rfind("state 11, turn 1,", 0), 0u) << summary;
     EXPECT_EQ(GameState, STATE_END_OF_TURN);
     EXPECT_EQ(TurnBanner.side, 1);

@@ -1,11 +1,13 @@
 // Network matches between two real programs on the loopback, without windows: each plays its
 // own side's moves from the same scripted match (recorded here first) and the other side's
 // from the network. Straight, and through a relay that delays, cuts and spoils the messages.
+#include <enet/enet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -16,7 +18,7 @@
 #include "game_state.h"
 #include "match_files.h"
 #include "roster.h"
-#include "match_session.h"
+#include "match_harness.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
 #include "version.h"
@@ -160,20 +162,83 @@ TEST_F(NetMatchProgramTest, ADelayedRelayChangesNothingButTheWait) {
     EXPECT_EQ(p.joiner.out, expected_);
 }
 
-TEST_F(NetMatchProgramTest, DifferentDataFilesEndTheHandshakeOnBothSides) {
-    std::ofstream(TestDirectory() + "/joiner/maps/boommap.txt", std::ios::app) << "\n";
+// A caller with other data files is told so and ends; the host turns it away, says so, and goes
+// on waiting for a real opponent, with whom it plays the match.
+TEST_F(NetMatchProgramTest, ACallerWithOtherDataFilesIsTurnedAwayAndTheHostWaitsOn) {
+    std::ofstream(TestDirectory() + "/third/maps/boommap.txt", std::ios::app) << "\n";
+    const int port = FreePort();
+    const std::string join = "--join=127.0.0.1:" + std::to_string(port);
+    auto hosting = Start("host", {"--host=" + std::to_string(port)});
+    const ProgramRun third = Start("third", {join}, false).get();
+    EXPECT_EQ(third.status, 1);
+    EXPECT_EQ(third.out, "");
+    EXPECT_NE(third.err.find("cannot play with the other game: maps/boommap.txt differs between "
+                             "the two games"),
+              std::string::npos)
+        << third.err;
+    const ProgramRun j = Start("joiner", {join}).get();
+    const ProgramRun h = hosting.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out, expected_) << h.err;
+    EXPECT_EQ(j.out, expected_) << j.err;
+    EXPECT_NE(h.err.find("was turned away (maps/boommap.txt differs between the two games"),
+              std::string::npos)
+        << h.err;
+}
+
+// Strangers on the host's port, speaking raw ENet: one sends garbage, one connects and says
+// nothing (ENet keeps answering pings for it). Neither ends nor blocks the host: each is dropped
+// with a line, and the real opponent who calls meanwhile plays the match.
+TEST_F(NetMatchProgramTest, StrangersBeforeTheHandshakeNeitherEndNorBlockTheHost) {
     const int port = FreePort();
     auto hosting = Start("host", {"--host=" + std::to_string(port)});
-    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}, false);
-    const ProgramRun h = hosting.get(), j = joining.get();
-    for (const ProgramRun* run : {&h, &j}) {
-        EXPECT_EQ(run->status, 1);
-        EXPECT_EQ(run->out, "");
-        EXPECT_NE(run->err.find("cannot play with the other game: maps/boommap.txt differs between "
-                                "the two games"),
-                  std::string::npos)
-            << run->err;
-    }
+    auto stranger = [port](bool garbage) {
+        return std::async(std::launch::async, [port, garbage] {
+            ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+            ENetAddress address{};
+            enet_address_set_host(&address, "127.0.0.1");
+            address.port = static_cast<uint16_t>(port);
+            ENetPeer* peer = nullptr;
+            for (int attempt = 0; attempt < 20 && !peer; ++attempt) {
+                ENetPeer* calling = enet_host_connect(client, &address, 1, 0);
+                ENetEvent event;
+                if (enet_host_service(client, &event, 500) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+                    peer = calling;
+                } else {
+                    enet_peer_reset(calling);
+                }
+            }
+            bool dropped = false;
+            if (peer && garbage) {
+                const char junk[] = "\x02\xff\xff junk";
+                enet_peer_send(peer, 0, enet_packet_create(junk, sizeof junk, ENET_PACKET_FLAG_RELIABLE));
+            }
+            // Listens for up to 8 s, answering pings, until the host lets go of it.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+            ENetEvent event;
+            while (peer && !dropped && std::chrono::steady_clock::now() < until) {
+                if (enet_host_service(client, &event, 50) <= 0) continue;
+                if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+                if (event.type == ENET_EVENT_TYPE_DISCONNECT) dropped = true;
+            }
+            enet_host_destroy(client);
+            return dropped;
+        });
+    };
+    ASSERT_EQ(enet_initialize(), 0);
+    auto noisy = stranger(true);
+    auto silent = stranger(false);
+    sleep(6);  // the silent caller's five seconds run out first
+    const ProgramRun j = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}).get();
+    EXPECT_TRUE(noisy.get()) << "the garbage sender was dropped";
+    EXPECT_TRUE(silent.get()) << "the silent caller was dropped";
+    const ProgramRun h = hosting.get();
+    enet_deinitialize();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(h.out, expected_) << h.err;
+    EXPECT_EQ(j.out, expected_) << j.err;
+    EXPECT_NE(h.err.find("was turned away (a bad message"), std::string::npos) << h.err;
+    EXPECT_NE(h.err.find("was turned away (no handshake within 5 s)"), std::string::npos) << h.err;
 }
 
 TEST_F(NetMatchProgramTest, JoiningWhereNobodyHostsEndsWithTheAddress) {

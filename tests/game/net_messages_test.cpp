@@ -26,14 +26,7 @@ NetDecoder Greeted() {
     return decoder;
 }
 
-bool SameInput(const FrameInput& a, const FrameInput& b) {
-    return std::equal(std::begin(a.keys), std::end(a.keys), std::begin(b.keys)) &&
-           a.typedCount == b.typedCount &&
-           std::equal(a.typed, a.typed + a.typedCount, b.typed) &&
-           a.pointer.moved == b.pointer.moved && a.pointer.x == b.pointer.x &&
-           a.pointer.y == b.pointer.y && a.pointer.left == b.pointer.left &&
-           a.pointer.right == b.pointer.right;
-}
+bool SameInput(const FrameInput& a, const FrameInput& b) { return a == b; }
 
 TEST(NetMessagesTest, WhatIsSentIsReadBackTheSame) {
     NetDecoder decoder;
@@ -45,13 +38,10 @@ TEST(NetMessagesTest, WhatIsSentIsReadBackTheSame) {
     EXPECT_EQ(m.hello.gameVersion, "1.1.0");
     EXPECT_EQ(m.hello.files, Hello(ROLE_HOST).files);
 
-    // Frames as a player gives them: a key held over several frames, typing, the pointer.
+    // Frames as a player gives them: a key held over several frames, the pointer.
     std::vector<FrameInput> frames(6);
     frames[1].keys[13] = 1;
     frames[2].keys[13] = 1;
-    frames[2].typed[0] = 'a';
-    frames[2].typed[1] = 'b';
-    frames[2].typedCount = 2;
     frames[3].pointer = {1, 719, 0, 1, 0};
     frames[4].keys[255] = 1;
     frames[4].keys[0] = 1;
@@ -88,7 +78,7 @@ TEST(NetMessagesTest, BadMessagesAreRefusedWithTheReason) {
     std::string badKey = NetEncoder().Input(6, enter);
     badKey.back() = 2;
     const std::string twice = std::string("\x02\x06\x01\x02\x0d\x01\x0d\x00", 8);
-    std::string offPicture = std::string("\x02\x06\x04\x01", 4) + std::string("\xd0\x02\x05\x00\x00\x00", 6);
+    std::string offPicture = std::string("\x02\x06\x03\x01", 4) + std::string("\xd0\x02\x05\x00\x00\x00", 6);
     std::string printable = hello;
     printable[1 + NET_MAGIC.size() + 3 + 1] = '\n';  // inside the game version
     std::string otherMagic = hello;
@@ -113,11 +103,13 @@ TEST(NetMessagesTest, BadMessagesAreRefusedWithTheReason) {
         {"repeated frame", {hello, input5}, input5, "input for frame 5 after one for frame 5"},
         {"frame back", {hello, input5}, NetEncoder().Input(4, enter), "after one for frame 5"},
         {"beyond a match", {hello}, NetEncoder().Input(NET_MAX_FRAME + 1, enter), "beyond the length"},
-        {"overlong number", {hello}, std::string("\x02\xff\xff\xff\xff\xff\xff\xff\xff\xff\x01\x00", 12),
+        {"overlong number", {hello}, std::string("\x02") + std::string(10, '\xff') + "\x01",
          "number is too long"},
         {"key state 2", {hello}, badKey, "key state out of range"},
         {"key twice", {hello}, twice, "changed twice"},
-        {"unknown changes", {hello}, std::string("\x02\x06\x08", 3), "unknown changes"},
+        {"unknown change", {hello}, std::string("\x02\x06\x08", 3), "unknown change"},
+        {"changes out of order", {hello}, std::string("\x02\x06\x03\x00\xff\xff\xff\xff\x00\x00\x01\x01\x0d\x01", 14),
+         "out of order"},
         {"no keys", {hello}, std::string("\x02\x06\x01\x00", 4), "key count out of range"},
         {"typed count", {hello}, std::string("\x02\x06\x02\xe9\x07", 5), "typed count out of range"},
         {"pointer off", {hello}, offPicture, "pointer state out of range"},
@@ -146,7 +138,8 @@ TEST(NetMessagesTest, ARefusedInputLeavesTheSendersInputAsItWas) {
     held.keys[40] = 1;
     ASSERT_TRUE(decoder.Decode(encoder.Input(1, held), &m, &error));
     // Changes Enter, then a bad pointer: nothing of it may stick.
-    const std::string bad = std::string("\x02\x02\x05\x01\x0d\x01\x01\xff\x7f\x00\x00\x00\x00", 13);
+    const std::string bad =
+        std::string("\x02\x02\x01\x01\x0d\x01\x03\x01\xff\x7f\x00\x00\x00\x00", 14);
     ASSERT_FALSE(decoder.Decode(bad, &m, &error));
     ASSERT_TRUE(decoder.Decode(encoder.Input(3, held), &m, &error)) << error;
     EXPECT_TRUE(SameInput(m.input, held));
@@ -163,7 +156,7 @@ TEST(NetMessagesTest, TheHandshakeNamesWhatDiffers) {
         const char* difference;
     } cases[] = {
         {"protocol", [](NetHello& h) { h.protocol = 9; },
-         "the other game speaks network protocol 9, this one 1"},
+         "the other game speaks network protocol 9, this one 2"},
         {"roles", [](NetHello& h) { h.role = ROLE_HOST; }, "both games are hosting"},
         {"version", [](NetHello& h) { h.gameVersion = "1.0.0"; },
          "the other game is Valdren 1.0.0, this one Valdren 1.1.0"},
@@ -185,13 +178,13 @@ TEST(NetMessagesTest, TheHandshakeNamesWhatDiffers) {
 
     // A later protocol is named as such even when the rest of its hello cannot be read here.
     std::string later = NetEncoder::Hello(host);
-    later[1 + NET_MAGIC.size()] = 2;
+    later[1 + NET_MAGIC.size()] = 3;
     later += "whatever a later protocol says";
     NetDecoder decoder;
     NetMessage m;
     std::string error;
     ASSERT_TRUE(decoder.Decode(later, &m, &error)) << error;
-    EXPECT_EQ(HelloDifference(host, m.hello), "the other game speaks network protocol 2, this one 1");
+    EXPECT_EQ(HelloDifference(host, m.hello), "the other game speaks network protocol 3, this one 2");
 }
 
 }  // namespace

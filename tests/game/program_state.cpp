@@ -6,13 +6,14 @@
 #include "combat.h"
 #include "debug_log.h"
 #include "escape_menu.h"
+#include "frame_driver.h"
 #include "frame_input.h"
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
-#include "match_session.h"
+#include "match_harness.h"
 #include "movement_rules.h"
-#include "net_match.h"
+#include "notice.h"
 #include "range_overlays.h"
 #include "roster.h"
 #include "route.h"
@@ -30,8 +31,8 @@ void ResetProgramState() {
                     Combat, AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen,
                     TurnBanner, Tavrik, DebugLog);
     // What the game's files keep to themselves, each by its own reset.
-    ResetFrameInput();  // the frame capture, its hook and the pointer control
-    matches::ResetMatchSession();
-    net::ResetNetMatch();  // a network match's connection and hook
+    ResetFrameInput();  // the frame capture and the pointer control
+    matches::ResetMatchSession();  // the driver, its source and observers
+    ClearNotices();
     ResetEngineState();
 }

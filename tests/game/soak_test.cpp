@@ -29,7 +29,7 @@
 #include "game_state.h"
 #include "map_cursor.h"
 #include "match_files.h"
-#include "match_session.h"
+#include "match_harness.h"
 #include "movement_rules.h"
 #include "roster.h"
 #include "turn_states.h"

@@ -1,0 +1,238 @@
+#include "match_recorder.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "game_state.h"
+#include "match_files.h"
+#include "turn_states.h"
+
+namespace {
+
+// Input is on disk at most this long after it was given, so that a crash or a power cut loses
+// less than a second of play; half a second leaves room for a slow frame.
+constexpr auto kInputFlushDelay = std::chrono::milliseconds(500);
+// Frames played without input are marked this often (written, synced later): a long walk or an
+// idle wait resumes close to where it was left.
+constexpr auto kMarkInterval = std::chrono::seconds(1);
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = write(fd, bytes.data() + done, bytes.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        done += static_cast<size_t>(wrote);
+    }
+    return true;
+}
+
+// Keeps the file as it was beside it ("NAME.orig", or "NAME.orig-2" ... when that is taken)
+// before anything of it is cut. False with errno set when no copy could be made.
+bool KeepCopy(const std::string& path, std::string* copy) {
+    namespace fs = std::filesystem;
+    for (int n = 1; n < 100; ++n) {
+        *copy = path + ".orig" + (n == 1 ? std::string() : "-" + std::to_string(n));
+        std::error_code error;
+        if (fs::exists(*copy, error)) continue;
+        if (fs::copy_file(path, *copy, fs::copy_options::none, error)) return true;
+        errno = error.value();
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+}  // namespace
+
+RecordHeader NewRecordHeader(const std::string& gameVersion, int64_t startTime) {
+    RecordHeader header;
+    header.gameVersion = gameVersion;
+    header.startTime = static_cast<uint64_t>(startTime);
+    header.files = StampDataFiles();
+    return header;
+}
+
+// --- SyncWorker ------------------------------------------------------------------------------
+
+void SyncWorker::Request(int fd) {
+    std::unique_lock lock(mutex_);
+    if (!thread_.joinable()) thread_ = std::thread(&SyncWorker::Run, this);
+    if (fd_ < 0) fd_ = dup(fd);
+    if (fd_ < 0) {
+        error_ = errno;
+        return;
+    }
+    requested_ = true;
+    wake_.notify_one();
+}
+
+bool SyncWorker::Wait(int* error) {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [this] { return !requested_ && !busy_; });
+    *error = error_;
+    error_ = 0;
+    return *error == 0;
+}
+
+void SyncWorker::Stop() {
+    {
+        std::unique_lock lock(mutex_);
+        stopping_ = true;
+        wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    stopping_ = false;
+}
+
+void SyncWorker::Run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return requested_ || stopping_; });
+        if (requested_) {
+            requested_ = false;
+            busy_ = true;
+            const int fd = fd_;
+            lock.unlock();
+            const int result = fdatasync(fd) == 0 ? 0 : errno;
+            lock.lock();
+            busy_ = false;
+            if (result != 0) error_ = result;
+            done_.notify_all();
+        } else if (stopping_) {
+            return;
+        }
+    }
+}
+
+// --- MatchRecorder ---------------------------------------------------------------------------
+
+void MatchRecorder::Start(const std::string& folder, const std::string& gameVersion) {
+    folder_ = folder;
+    gameVersion_ = gameVersion;
+    startTime_ = static_cast<int64_t>(std::time(nullptr));
+    active_ = true;
+}
+
+void MatchRecorder::Resume(const std::string& path, const Record& record) {
+    path_ = path;
+    fd_ = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd_ >= 0 && !LockRecord(fd_)) {
+        Fail("the match is being played in another window");
+        return;
+    }
+    if (fd_ < 0) {
+        Fail(std::strerror(errno));
+        return;
+    }
+    if (record.fileBytes > record.validBytes) {
+        std::string copy;
+        if (!KeepCopy(path, &copy)) {
+            Fail(std::string("cannot keep a copy before cutting its damaged last entry: ") +
+                 std::strerror(errno));
+            return;
+        }
+        std::fprintf(stderr, "valdren: the damaged last entry of %s is cut off; the file as it was is kept in %s\n",
+                     path.c_str(), copy.c_str());
+    }
+    if (ftruncate(fd_, static_cast<off_t>(record.validBytes)) != 0 || lseek(fd_, 0, SEEK_END) < 0) {
+        Fail(std::strerror(errno));
+        return;
+    }
+    RecordPlayer player(record);
+    while (!player.AtEnd()) player.Next();
+    encoder_.Resume(player.Last(), record.frames);
+    previous_ = player.Last();
+    replayed_ = record.frames;
+    matchChanged_ = true;
+    active_ = true;
+}
+
+void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& change) {
+    if (!active_) return;
+    if (replayed_ > 0) {
+        --replayed_;
+        return;
+    }
+    if (encoder_.FramesPlayed() >= RECORD_MAX_FRAMES) {
+        Fail("the match has gone on longer than a record holds");
+        return;
+    }
+    const bool news = !(input == previous_);
+    previous_ = input;
+    const size_t before = pending_.size();
+    encoder_.AddFrame(input, &pending_);
+    if (pending_.size() != before && !inputPending_) {
+        inputPending_ = true;
+        firstInput_ = Clock::now();
+    }
+    // Leaving the help screen alone makes no record: a match is worth continuing once a player
+    // has done something on the map.
+    if (news && GameState != STATE_HELP && !change.scenarioLoaded) matchChanged_ = true;
+    const Clock::time_point now = Clock::now();
+    if (change.enteredEndOfTurn || (inputPending_ && now - firstInput_ >= kInputFlushDelay)) {
+        Flush(true);
+    } else if (fd_ >= 0 && now - lastWrite_ >= kMarkInterval) {
+        Flush(false);
+    }
+}
+
+void MatchRecorder::Finish() {
+    if (!active_) {
+        sync_.Stop();
+        return;
+    }
+    Flush(true);
+    int error = 0;
+    if (fd_ >= 0 && !sync_.Wait(&error)) Fail(std::strerror(error));
+    sync_.Stop();
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    active_ = false;
+}
+
+void MatchRecorder::Flush(bool sync) {
+    if (fd_ < 0 && !(matchChanged_ && Create())) return;
+    encoder_.MarkPlayed(&pending_);
+    lastWrite_ = Clock::now();
+    inputPending_ = false;
+    if (pending_.empty()) return;
+    if (!WriteAll(fd_, pending_)) {
+        Fail(std::strerror(errno));
+        return;
+    }
+    pending_.clear();
+    if (sync) sync_.Request(fd_);
+}
+
+bool MatchRecorder::Create() {
+    path_ = folder_ + "/" + RecordFileName(startTime_, getpid());
+    fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) {
+        Fail(std::strerror(errno));
+        return false;
+    }
+    LockRecord(fd_);
+    pending_.insert(0, RecordEncoder::EncodeHeader(NewRecordHeader(gameVersion_, startTime_)));
+    PruneRecords(folder_, RECORDS_KEPT);
+    return true;
+}
+
+void MatchRecorder::Fail(const std::string& why) {
+    const std::string where = path_.empty() ? std::string() : " in " + path_;
+    std::fprintf(stderr, "valdren: cannot record this match%s: %s; it plays on unrecorded\n",
+                 where.c_str(), why.c_str());
+    if (failure_.empty()) failure_ = "cannot record this match: " + why;
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+    active_ = false;
+    pending_.clear();
+}

@@ -1,0 +1,57 @@
+// The frame sources that play a match from its record: continuing it (its frames caught up
+// without drawing, then live play) and replaying it in the window.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "frame_driver.h"
+#include "match_record.h"
+
+// Reads a record file and checks it against this game (version, data files in the working
+// directory). Null with a one-line reason in *error; *warning is set when a damaged last entry
+// was left out.
+std::unique_ptr<Record> LoadRecordForGame(const std::string& path, const std::string& gameVersion,
+                                          std::string* error, std::string* warning);
+
+// Continue: every frame of the record in the first shown frame, then this machine's live input.
+class ContinueSource : public FrameSource {
+  public:
+    explicit ContinueSource(const Record& record) : player_(record) {}
+    void BeginShownFrame(const FrameInput& live) override;
+    bool NextFrame(FrameInput* input) override;
+    bool CaughtUp() const { return player_.AtEnd(); }
+
+  private:
+    RecordPlayer player_;
+    LiveSource live_;
+};
+
+// Replay in the window: one recorded frame a shown frame; Space pauses and goes on, Right held
+// runs eight frames a shown frame, Escape finishes (the entry closes the window). Records
+// nothing: the entry composes no recorder with it.
+class ReplaySource : public FrameSource {
+  public:
+    static constexpr int kFastForward = 8;
+
+    explicit ReplaySource(const Record& record) : player_(record) {}
+    void BeginShownFrame(const FrameInput& live) override;
+    bool NextFrame(FrameInput* input) override;
+    bool Finished() const override { return leaving_; }
+    bool Watched() const override { return true; }
+
+    bool Paused() const { return paused_; }
+    bool AtEnd() const { return player_.AtEnd(); }
+    // Set once, on the shown frame on which the record ran out.
+    bool JustEnded() const { return justEnded_; }
+    int64_t Frame() const { return player_.Frame(); }
+
+  private:
+    RecordPlayer player_;
+    bool paused_ = false;
+    bool spaceWasDown_ = false;
+    bool leaving_ = false;
+    bool endNoted_ = false;
+    bool justEnded_ = false;
+    int due_ = 0;
+};
