@@ -194,11 +194,6 @@ void VisitGameState(GameStateVisitor& v) {
     Visit(v, "PointerControl.column", pointer.column);
     Visit(v, "PointerControl.row", pointer.row);
     Visit(v, "PointerControl.edgeFrames", pointer.edgeFrames);
-
-    // Typed characters wait in the engine's buffer, one drained a frame.
-    Visit(v, "Tavrik.keyCount", Tavrik.keyCount);
-    const size_t waiting = Tavrik.keyCount > 0 ? static_cast<size_t>(Tavrik.keyCount) : 0;
-    v.Field("Tavrik.keyBuffer", Tavrik.keyBuffer, waiting <= sizeof Tavrik.keyBuffer ? waiting : 0);
 }
 
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {

@@ -1,5 +1,6 @@
 // The whole state of a game in play, field by field: every game global, every character and
-// every interface object's own variables, and the engine's key buffer. Two games that read the
+// every interface object's own variables (the engine's key buffer is not among them: nothing
+// in the game reads the characters typed into it). Two games that read the
 // same input from the same data files have equal states after every frame; a resumed match
 // is checked against straight play with it, and network peers compare hashes of it to find a
 // desync. Pictures and fonts are left out: they are loaded from the data files, not played.

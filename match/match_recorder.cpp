@@ -160,14 +160,21 @@ void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& chan
     if (!active_) return;
     if (replayed_ > 0) {
         --replayed_;
+        stateBefore_ = GameState;
         return;
     }
     if (encoder_.FramesPlayed() >= RECORD_MAX_FRAMES) {
         Fail("the match has gone on longer than a record holds");
         return;
     }
-    const bool news = !(input == previous_);
+    // A key or button going down, or the pointer moving, on a frame that began past the help
+    // screen: a player acting on the match.
+    bool acted = input.pointer.moved || (input.pointer.left && !previous_.pointer.left) ||
+                 (input.pointer.right && !previous_.pointer.right);
+    for (int k = 0; k < 256 && !acted; ++k) acted = input.keys[k] && !previous_.keys[k];
+    acted = acted && stateBefore_ != STATE_HELP;
     previous_ = input;
+    stateBefore_ = GameState;
     const size_t before = pending_.size();
     encoder_.AddFrame(input, &pending_);
     if (pending_.size() != before && !inputPending_) {
@@ -176,9 +183,11 @@ void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& chan
     }
     // Leaving the help screen alone makes no record: a match is worth continuing once a player
     // has done something on the map.
-    if (news && GameState != STATE_HELP && !change.scenarioLoaded) matchChanged_ = true;
+    const bool firstAction = !matchChanged_ && acted;
+    if (firstAction) matchChanged_ = true;
     const Clock::time_point now = Clock::now();
-    if (change.enteredEndOfTurn || (inputPending_ && now - firstInput_ >= kInputFlushDelay)) {
+    if (firstAction || change.enteredEndOfTurn ||
+        (inputPending_ && now - firstInput_ >= kInputFlushDelay)) {
         Flush(true);
     } else if (fd_ >= 0 && now - lastWrite_ >= kMarkInterval) {
         Flush(false);

@@ -12,6 +12,7 @@
 
 #include "frame_driver.h"
 #include "match_record.h"
+#include "turn_states.h"
 
 // The header a new record of this game gets: version, start time, data files.
 RecordHeader NewRecordHeader(const std::string& gameVersion, int64_t startTime);
@@ -84,6 +85,7 @@ class MatchRecorder : public FrameObserver {
     int64_t replayed_ = 0;  // frames of a resumed record still to be seen again
     bool matchChanged_ = false;
     FrameInput previous_;
+    int32_t stateBefore_ = STATE_HELP;  // the state the next frame begins in
     RecordEncoder encoder_;
     std::string pending_;
     bool inputPending_ = false;

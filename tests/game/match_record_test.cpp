@@ -243,6 +243,48 @@ TEST(MatchRecordTest, ADamagedLastEntryIsLeftOutAndTheRestPlayed) {
     }
 }
 
+// Every single-bit flip of a small record: refused, naming where the damage is, or - only
+// when the flip lies in the last entry, which a crash can leave torn - read without that entry,
+// with a warning. Never accepted with a frame changed or with entries dropped before the end.
+TEST(MatchRecordTest, EveryBitFlipIsRefusedOrLosesOnlyTheLastEntry) {
+    const std::vector<FrameInput> frames = RandomFrames(11, 120);
+    const std::string bytes = Encode(frames);
+    const std::vector<size_t> starts = EntryStarts(frames);
+    ASSERT_GT(starts.size(), 4u);
+    ASSERT_LT(bytes.size(), 2000u);
+    int refused = 0, torn = 0;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        for (int bit = 0; bit < 8; ++bit) {
+            SCOPED_TRACE("byte " + std::to_string(at) + " bit " + std::to_string(bit));
+            std::string flipped = bytes;
+            flipped[at] = static_cast<char>(flipped[at] ^ (1 << bit));
+            Record record;
+            std::string error;
+            if (!ParseRecord(flipped, &record, &error)) {
+                ++refused;
+                // Past the header, the message names the entry where the damage begins.
+                if (at >= starts.front()) {
+                    size_t entry = 0;
+                    while (entry + 1 < starts.size() && starts[entry + 1] <= at) ++entry;
+                    EXPECT_EQ(error, "the record is damaged at byte " + std::to_string(starts[entry]));
+                }
+                continue;
+            }
+            ++torn;
+            ASSERT_GE(at, starts.back()) << "accepted damage before the last entry";
+            EXPECT_NE(record.warning, "");
+            EXPECT_EQ(record.entries.size(), starts.size() - 1);
+            EXPECT_EQ(record.validBytes, starts.back());
+            RecordPlayer player(record);
+            for (int64_t f = 0; f < record.frames; ++f) {
+                ExpectSameInput(player.Next(), frames[static_cast<size_t>(f)], static_cast<size_t>(f));
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(torn, 0);
+}
+
 TEST(MatchRecordTest, TheGameRefusesARecordOfOtherDataFilesOrAnotherVersion) {
     const RecordHeader header = TestHeader();
     std::string error;

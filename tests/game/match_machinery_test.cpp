@@ -1,0 +1,282 @@
+// The machinery around the match: every simulated field of the game state takes part in its
+// hash (the network's desync check and the resume tests see through it), the turn structure
+// read from state numbers, records of the previous release, and what the recorder keeps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "after_move_menu.h"
+#include "attribute_panel.h"
+#include "battle_map.h"
+#include "combat.h"
+#include "escape_menu.h"
+#include "game_fixture.h"
+#include "game_state.h"
+#include "game_state_hash.h"
+#include "map_cursor.h"
+#include "match_files.h"
+#include "match_harness.h"
+#include "movement_rules.h"
+#include "pointer_control.h"
+#include "roster.h"
+#include "route.h"
+#include "support/program_state.h"
+#include "support/test_dir.h"
+#include "turn_banner.h"
+#include "turn_states.h"
+#include "turn_structure.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A simulated field: its name as the hash visits it and how to change it for a moment.
+struct Field {
+    std::string name;
+    void* data;
+    size_t size;
+};
+
+#define FIELD(expr) Field{#expr, const_cast<void*>(static_cast<const void*>(&(expr))), sizeof(expr)}
+
+// Written out here, apart from the hash's own list, so that a field dropped from the hash is
+// found: every field the rules read or write, one by one.
+std::vector<Field> SimulatedFields() {
+    PointerMemory& pointer = const_cast<PointerMemory&>(PointerControlMemory());
+    std::vector<Field> fields = {
+        FIELD(GameState), FIELD(ScrollX), FIELD(ScrollY), FIELD(ReturnSide),
+        FIELD(SelectedFriendly), FIELD(SelectedEnemy), FIELD(SavedX), FIELD(SavedY),
+        FIELD(DestX), FIELD(DestY), FIELD(TargetX), FIELD(TargetY), FIELD(TargetEnemy),
+        FIELD(TargetFriendly), FIELD(AttackerHpAfter), FIELD(DefenderHpAfter), FIELD(ScenarioLoads),
+        FIELD(TerrainGrid), FIELD(MoveGrid), FIELD(StepCost),
+        FIELD(MapCursor.upArmed), FIELD(MapCursor.downArmed), FIELD(MapCursor.leftArmed),
+        FIELD(MapCursor.rightArmed), FIELD(MapCursor.enterArmed), FIELD(MapCursor.escapeArmed),
+        FIELD(MapCursor.column), FIELD(MapCursor.row),
+        FIELD(AfterMoveMenu.upArmed), FIELD(AfterMoveMenu.downArmed),
+        FIELD(AfterMoveMenu.enterArmed), FIELD(AfterMoveMenu.escapeArmed),
+        FIELD(AfterMoveMenu.attackAvailable), FIELD(AfterMoveMenu.magicAvailable),
+        FIELD(AfterMoveMenu.column), FIELD(AfterMoveMenu.row), FIELD(AfterMoveMenu.pixelX),
+        FIELD(AfterMoveMenu.pixelY), FIELD(AfterMoveMenu.selection), FIELD(AfterMoveMenu.itemText),
+        FIELD(EscapeMenu.upArmed), FIELD(EscapeMenu.downArmed), FIELD(EscapeMenu.enterArmed),
+        FIELD(EscapeMenu.escapeArmed), FIELD(EscapeMenu.selection), FIELD(EscapeMenu.itemText),
+        FIELD(AttributePanel.enterArmed), FIELD(AttributePanel.escapeArmed),
+        FIELD(TurnBanner.enterArmed), FIELD(TurnBanner.side),
+        FIELD(Combat.attackerColumn), FIELD(Combat.attackerRow), FIELD(Combat.defenderColumn),
+        FIELD(Combat.defenderRow), FIELD(Combat.numberX), FIELD(Combat.numberY),
+        FIELD(Combat.animFrame), FIELD(Combat.phase), FIELD(Combat.tick), FIELD(Combat.countdown),
+        FIELD(Combat.damage), FIELD(Combat.counterDamage), FIELD(Combat.numberText),
+    };
+    const std::pair<const char*, PointerMemory*> pointerFields[] = {{"PointerControl", &pointer}};
+    for (const auto& [prefix, p] : pointerFields) {
+        const std::string at = std::string(prefix) + ".";
+        fields.push_back({at + "x", &p->x, sizeof p->x});
+        fields.push_back({at + "y", &p->y, sizeof p->y});
+        fields.push_back({at + "left", &p->left, sizeof p->left});
+        fields.push_back({at + "right", &p->right, sizeof p->right});
+        fields.push_back({at + "enter", &p->enter, sizeof p->enter});
+        fields.push_back({at + "escape", &p->escape, sizeof p->escape});
+        fields.push_back({at + "column", &p->column, sizeof p->column});
+        fields.push_back({at + "row", &p->row, sizeof p->row});
+        fields.push_back({at + "edgeFrames", &p->edgeFrames, sizeof p->edgeFrames});
+    }
+    for (int side = 0; side < 2; ++side) {
+        Roster& roster = side == 0 ? FriendlyRoster : EnemyRoster;
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            Character& c = roster[i];
+            const std::string at =
+                std::string(side == 0 ? "FriendlyRoster[" : "EnemyRoster[") + std::to_string(i) + "].";
+            const Field each[] = {
+                {"x", &c.x, sizeof c.x}, {"y", &c.y, sizeof c.y},
+                {"pixelX", &c.pixelX, sizeof c.pixelX}, {"pixelY", &c.pixelY, sizeof c.pixelY},
+                {"facing", &c.facing, sizeof c.facing},
+                {"frameCounter", &c.frameCounter, sizeof c.frameCounter},
+                {"name", &c.name, sizeof c.name}, {"title", &c.title, sizeof c.title},
+                {"hp", &c.hp, sizeof c.hp}, {"maxHp", &c.maxHp, sizeof c.maxHp},
+                {"mp", &c.mp, sizeof c.mp}, {"maxMp", &c.maxMp, sizeof c.maxMp},
+                {"attack", &c.attack, sizeof c.attack}, {"defense", &c.defense, sizeof c.defense},
+                {"skill", &c.skill, sizeof c.skill}, {"moveRange", &c.moveRange, sizeof c.moveRange},
+                {"attackRange", &c.attackRange, sizeof c.attackRange},
+                {"spell", &c.spell, sizeof c.spell}, {"done", &c.done, sizeof c.done},
+                {"removed", &c.removed, sizeof c.removed},
+            };
+            for (const Field& f : each) fields.push_back({at + f.name, f.data, f.size});
+        }
+    }
+    return fields;
+}
+
+class MatchMachineryTest : public GameTest {};
+
+// Changing any one simulated field changes the hash; the route and the fallen character's
+// picture, which are not plain bytes, too. And the hash visits nothing this list does not know.
+TEST_F(MatchMachineryTest, EverySimulatedFieldChangesTheStateHash) {
+    SetUpGame();
+    const uint64_t before = GameStateHash();
+    std::set<std::string> listed;
+    for (const Field& field : SimulatedFields()) {
+        listed.insert(field.name);
+        // Every byte of the field, so that a hash of only part of it is caught too.
+        for (size_t byte = 0; byte < field.size; ++byte) {
+            auto* at = static_cast<uint8_t*>(field.data) + byte;
+            *at ^= 0x01;
+            const uint64_t changed = GameStateHash();
+            *at ^= 0x01;
+            ASSERT_NE(changed, before) << field.name << " byte " << byte << " is not in the hash";
+        }
+    }
+    ASSERT_EQ(GameStateHash(), before);
+
+    Route.push_back(3);
+    EXPECT_NE(GameStateHash(), before) << "Route";
+    Route.clear();
+    Combat.dyingPicture = &EnemyRoster[2].pictures[1];
+    EXPECT_NE(GameStateHash(), before) << "Combat.dyingPicture";
+    Combat.dyingPicture = nullptr;
+    listed.insert({"Route", "Combat.dyingPicture"});
+    EXPECT_EQ(GameStateHash(), before);
+
+    const GameStateSnapshot snapshot = TakeGameStateSnapshot();
+    for (const std::string& name : snapshot.names) {
+        EXPECT_TRUE(listed.count(name)) << name << " is hashed but not listed here: add it above";
+    }
+}
+
+// The turn structure for every kind of step: End Turn chosen, the banner confirmed, Next Map,
+// the help screen left and opened.
+TEST(TurnStructureTest, StepsTellWhatTheyDidToTheTurn) {
+    const struct {
+        const char* what;
+        int32_t before, after, returnSide;
+        bool scenario;
+        TurnChange expected;
+    } cases[] = {
+        {"a cursor step", STATE_IDLE, STATE_IDLE, 0, false, {}},
+        {"End Turn, Friendly", STATE_ESCAPE_MENU, STATE_END_OF_TURN, 0, false, {true, false, false, true}},
+        {"banner confirmed", STATE_END_OF_TURN, ENEMY_STATES, 0, false, {false, true, false, false}},
+        {"End Turn, Enemy", ENEMY_STATES + STATE_ESCAPE_MENU, ENEMY_STATES + STATE_END_OF_TURN, 0,
+         false, {true, false, false, true}},
+        {"banner back", ENEMY_STATES + STATE_END_OF_TURN, STATE_IDLE, 0, false, {false, true, false, false}},
+        {"Next Map in the Enemy turn", ENEMY_STATES + STATE_ESCAPE_MENU, STATE_IDLE, 0, true,
+         {false, false, true, true}},
+        {"help opened by Enemy", ENEMY_STATES + STATE_ESCAPE_MENU, STATE_HELP, 1, false, {}},
+        {"help left to Enemy", STATE_HELP, ENEMY_STATES, 1, false, {}},
+        {"an Enemy walk ends", ENEMY_STATES + STATE_WALKING, ENEMY_STATES + STATE_AFTER_MOVE_MENU, 0,
+         false, {}},
+    };
+    for (const auto& c : cases) {
+        GameState = c.before;
+        ReturnSide = c.returnSide;
+        ScenarioLoads = 0;
+        TurnWatch watch;
+        watch.Before();
+        GameState = c.after;
+        if (c.scenario) ScenarioLoads = 1;
+        const TurnChange got = watch.After();
+        EXPECT_EQ(got.enteredEndOfTurn, c.expected.enteredEndOfTurn) << c.what;
+        EXPECT_EQ(got.nextTurnBegan, c.expected.nextTurnBegan) << c.what;
+        EXPECT_EQ(got.scenarioLoaded, c.expected.scenarioLoaded) << c.what;
+        EXPECT_EQ(got.ownerChanged, c.expected.ownerChanged) << c.what;
+    }
+    EXPECT_EQ(FrameOwner(STATE_HELP, 1), ENEMY);
+    EXPECT_EQ(FrameOwner(STATE_END_OF_TURN, 0), ENEMY);  // the banner belongs to the side it announces
+    EXPECT_EQ(FrameOwner(ENEMY_STATES + STATE_END_OF_TURN, 1), FRIENDLY);
+    EXPECT_EQ(FrameOwner(ENEMY_STATES + STATE_CHOOSE_ATTACK_TARGET, 0), ENEMY);
+}
+
+std::string WithoutHash(const std::string& summary) { return summary.substr(0, summary.rfind(" | hash")); }
+
+// Records made by the previous release (1.1.0, which also recorded typed characters) still read
+// and play to the state they ended in there; the state hash itself no longer covers the
+// engine's key buffer, so only the state is compared.
+TEST_F(MatchMachineryTest, RecordsOfThePreviousReleasePlayToTheSameState) {
+    for (const char* name : {"walk-1.1.0", "end-turn-1.1.0"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/" + name;
+        std::ifstream file(base + ".vrec", std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        Record record;
+        std::string error;
+        ASSERT_TRUE(ParseRecord(bytes.str(), &record, &error)) << error;
+        EXPECT_EQ(record.warning, "");
+        EXPECT_EQ(record.header.gameVersion, "1.1.0");
+        // The data files it names are this game's own.
+        EXPECT_TRUE(CheckRecordFitsGame(record.header, "1.1.0", StampDataFiles(), &error)) << error;
+
+        SetUpGame();
+        const std::string summary = ReplayWithoutWindow(record);
+        std::string expected = ReadText(base + ".summary");
+        expected.pop_back();  // its line end
+        EXPECT_EQ(WithoutHash(summary), WithoutHash(expected));
+        Tavrik.CleanUp();
+        ResetProgramState();
+        platform::SetHost(&host);
+    }
+}
+
+// Resuming a record whose last entry a crash cut keeps a copy of the file as it was beside it
+// before the cut bytes go; nothing else of it is changed.
+TEST_F(MatchMachineryTest, ResumingACutRecordKeepsACopyBeforeCuttingIt) {
+    RecordHeader header;
+    header.gameVersion = "test";
+    std::string bytes = RecordEncoder::EncodeHeader(header);
+    RecordEncoder encoder;
+    FrameInput input;
+    for (int f = 0; f < 30; ++f) {
+        input.keys[win::VK_RIGHT] = f % 7 == 0;
+        encoder.AddFrame(input, &bytes);
+    }
+    encoder.MarkPlayed(&bytes);
+    const size_t whole = bytes.size();
+    const std::string torn = bytes + std::string("\x20\x05\x01", 3);  // an entry cut short
+    const std::string path = TestDirectory() + "/match.vrec";
+    std::ofstream(path, std::ios::binary) << torn;
+
+    Record record;
+    std::string error;
+    ASSERT_TRUE(ParseRecord(torn, &record, &error)) << error;
+    ASSERT_EQ(record.validBytes, whole);
+    {
+        MatchRecorder recorder;
+        recorder.Resume(path, record);
+        EXPECT_TRUE(recorder.Recording()) << recorder.Failure();
+        recorder.Finish();
+    }
+    EXPECT_EQ(ReadText(path), bytes);
+    EXPECT_EQ(ReadText(path + ".orig"), torn);
+}
+
+// Starting the game and leaving the help screen makes no record: --continue would otherwise
+// pick it over the match played before. The first action on the map makes one.
+TEST_F(MatchMachineryTest, ARecordIsMadeOnlyOnceTheMatchHasChanged) {
+    const std::string folder = TestDirectory() + "/matches";
+    fs::create_directories(folder);
+    matches::StartRecording(folder, "test");
+    host.RunFrames(1);
+    host.Press(win::VK_RETURN, 2, 2);  // the help screen left
+    host.RunFrames(60);
+    host.Call([&] {
+        EXPECT_EQ(GameState, STATE_IDLE);
+        EXPECT_TRUE(fs::is_empty(folder)) << "a record for a match nobody played";
+    });
+    host.Press(win::VK_RIGHT, 2, 2);
+    host.RunFrames(60);
+    host.Call([&] { EXPECT_FALSE(fs::is_empty(folder)); });
+    EXPECT_EQ(RunProgram(), 0);
+    matches::FinishRecording();
+    const std::string path = LatestRecord(folder);
+    ASSERT_NE(path, "");
+    Record record;
+    std::string error;
+    ASSERT_TRUE(ParseRecord(ReadText(path), &record, &error)) << error;
+    EXPECT_EQ(record.frames, matches::Progress().frames) << "every frame from the first";
+}
+
+}  // namespace
