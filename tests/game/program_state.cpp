@@ -10,10 +10,12 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
+#include "match_result.h"
 #include "match_session.h"
 #include "movement_rules.h"
 #include "net_match.h"
 #include "range_overlays.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "route.h"
 #include "support/program_state.h"
@@ -26,9 +28,10 @@ void ResetProgramState() {
     RecreateGlobals(FriendlyRoster, EnemyRoster, TerrainGrid, MoveGrid, StepCost, GameState,
                     ScrollX, ScrollY, ReturnSide, SelectedFriendly, SelectedEnemy, SavedX, SavedY,
                     DestX, DestY, TargetX, TargetY, TargetEnemy, TargetFriendly, AttackerHpAfter,
-                    DefenderHpAfter, ScenarioLoads, Route, MapCursor, MoveOverlay, AttackOverlay,
+                    DefenderHpAfter, ScenarioLoads, CurrentScenario, TurnCount, MatchOutcome,
+                    DecidedTurn, DamageTaken, Route, MapCursor, MoveOverlay, AttackOverlay,
                     Combat, AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen,
-                    TurnBanner, Tavrik, DebugLog);
+                    TurnBanner, ResultScreen, Tavrik, DebugLog);
     // What the game's files keep to themselves, each by its own reset.
     ResetFrameInput();  // the frame capture, its hook and the pointer control
     matches::ResetMatchSession();
