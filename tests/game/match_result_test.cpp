@@ -296,6 +296,12 @@ TEST_F(MatchResultTest, EnemySpellOnTurnTwoWinsAndTheResultMenuOffersNoEndTurn) 
         EXPECT_EQ(EscapeMenu.GetSelection(), 2);  // Next Map: End Turn is not offered
         EXPECT_FALSE(EscapeMenu.Available(0));
     });
+    // Nor can the pointer choose it: a click on End Turn leaves the menu as it was.
+    host.Click(310, 335);
+    Expect([menu] {
+        EXPECT_EQ(GameState, menu);
+        EXPECT_EQ(EscapeMenu.GetSelection(), 2);
+    });
     // The selection cycles Next Map, Help and never lands on End Turn or Summary.
     for (int expected : {3, 2, 3}) {
         Press(VK_UP);
