@@ -5,8 +5,13 @@
 // as they always have, and the one that takes a side's last character shows the result
 // screen on the frame where play would otherwise have gone back to browsing.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <deque>
 #include <string>
 #include <vector>
@@ -15,11 +20,14 @@
 #include "escape_menu.h"
 #include "game_state_hash.h"
 #include "map_cursor.h"
+#include "match_files.h"
 #include "match_result.h"
+#include "match_session.h"
 #include "pixel_format.h"
 #include "reference_frames.h"
 #include "roster.h"
 #include "scenario_fixture.h"
+#include "support/test_dir.h"
 
 using namespace win;
 
@@ -124,6 +132,26 @@ class MatchResultTest : public ScenarioTest {
         int left = 0;
         for (const Character& c : roster) left += !c.removed;
         return left;
+    }
+
+    // Seven Friendly characters fall to counter-attacks on turn 1; on turn 2 the Enemy lancer
+    // below the last one pierces it.
+    void PlayToAnEnemySpellWin() {
+        RosterEntry friendly{.hp = 10, .attack = 30, .defense = 10};
+        RosterEntry enemy{.hp = 100, .mp = 1, .attack = 30, .defense = 10, .spell = 5};
+        WriteScenario(RosterOfEight(Line(friendly, kBlue, kRow)),
+                      RosterOfEight(Line(enemy, kRed, kRow + 1)));
+        LeaveHelp();
+        for (int i = 0; i < 7; ++i) StrikeInPlace(0, 3 + i, kRow, 1, false);
+        Expect([] {
+            EXPECT_FALSE(MatchDecided());
+            EXPECT_EQ(Left(FriendlyRoster), 1);
+        });
+        EndTurn();
+        ExpectState(ENEMY_STATES);
+        Expect([] { EXPECT_EQ(TurnCount, 2); });
+        StrikeInPlace(1, 10, kRow + 1, -1, true);  // Pierce: 12 against 10 hit points
+        ExpectExchangesEnded(ENEMY_STATES + STATE_RESULT);
     }
 
     int cursorX_ = 5, cursorY_ = 6;
@@ -262,25 +290,10 @@ TEST_F(MatchResultTest, EnemyWinsWhenTheLastFriendlyCharacterFallsToACounterAtta
     EXPECT_EQ(RunProgram(), 0);
 }
 
-// Enemy wins on its own turn with a spell: seven Friendly characters fall to counter-attacks
-// on turn 1, and on turn 2 the Enemy lancer pierces the last one. Escape over the result opens
-// the menu without End Turn; its Help comes back to the result.
+// Enemy wins on its own turn with a spell. Escape over the result opens the menu without End
+// Turn; its Help comes back to the result.
 TEST_F(MatchResultTest, EnemySpellOnTurnTwoWinsAndTheResultMenuOffersNoEndTurn) {
-    RosterEntry friendly{.hp = 10, .attack = 30, .defense = 10};
-    RosterEntry enemy{.hp = 100, .mp = 1, .attack = 30, .defense = 10, .spell = 5};
-    WriteScenario(RosterOfEight(Line(friendly, kBlue, kRow)),
-                  RosterOfEight(Line(enemy, kRed, kRow + 1)));
-    LeaveHelp();
-    for (int i = 0; i < 7; ++i) StrikeInPlace(0, 3 + i, kRow, 1, false);
-    Expect([] {
-        EXPECT_FALSE(MatchDecided());
-        EXPECT_EQ(Left(FriendlyRoster), 1);
-    });
-    EndTurn();
-    ExpectState(ENEMY_STATES);
-    Expect([] { EXPECT_EQ(TurnCount, 2); });
-    StrikeInPlace(1, 10, kRow + 1, -1, true);  // Pierce: 12 against 10 hit points
-    ExpectExchangesEnded(ENEMY_STATES + STATE_RESULT);
+    PlayToAnEnemySpellWin();
     Expect([] {
         EXPECT_EQ(MatchResultText(), "winner=Enemy decided=2");
         EXPECT_EQ(DamageTaken[FRIENDLY], 8 * 10);
@@ -341,6 +354,42 @@ TEST_F(MatchResultTest, EnemySpellOnTurnTwoWinsAndTheResultMenuOffersNoEndTurn) 
         EXPECT_TRUE(EscapeMenu.Available(0));
     });
     EXPECT_EQ(RunProgram(), 0);
+}
+
+// A won match is recorded like any other: its record, replayed without a window, ends on the
+// same result screen with the same state.
+TEST_F(MatchResultTest, ARecordedWinReplaysToTheSameResult) {
+    const std::string folder = TestDirectory() + "/matches";
+    std::filesystem::create_directory(folder);
+    const std::string played = TestDirectory() + "/played.txt";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        // A fresh copy of this process records the match, as the program does.
+        PlayToAnEnemySpellWin();
+        Press(VK_LEFT);  // an input of the result screen's own, to be replayed too
+        matches::StartRecording(folder, "result-test");
+        RunProgram();
+        matches::FinishRecording();
+        std::ofstream(played) << SnapshotText(TakeGameStateSnapshot());
+        std::fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 3 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    GameStateSnapshot expected;
+    ASSERT_TRUE(SnapshotFromText(ReadText(played), &expected));
+
+    std::string error, warning;
+    std::unique_ptr<Record> record =
+        matches::LoadRecordForGame(LatestRecord(folder), "result-test", &error, &warning);
+    ASSERT_TRUE(record) << error;
+    SetUpGame();
+    const std::string summary = matches::ReplayWithoutWindow(*record);
+    EXPECT_EQ(summary.rfind("state 34, turn 2,", 0), 0u) << summary;
+    EXPECT_EQ(GameStateDifference(expected, TakeGameStateSnapshot()), "");
+    EXPECT_EQ(MatchResultText(), "winner=Enemy decided=2");
 }
 
 // An exchange that leaves both sides on the field ends as it always has, and the tallies
