@@ -19,7 +19,9 @@ void AddLoss(int32_t& tally, int32_t before, int32_t after) {
 
 }  // namespace
 
-bool MatchDecided() { return MatchOutcome != MATCH_OPEN; }
+bool MatchDecided() {
+    return MatchOutcome != MATCH_OPEN;
+}
 
 MatchWinner MatchResultWinner() {
     if (MatchOutcome == MATCH_FRIENDLY_WON) return MatchWinner::Friendly;
@@ -27,11 +29,17 @@ MatchWinner MatchResultWinner() {
     return MatchWinner::None;
 }
 
-int32_t MatchDecidedTurn() { return MatchDecided() ? DecidedTurn : 0; }
+int32_t MatchDecidedTurn() {
+    return MatchDecided() ? DecidedTurn : 0;
+}
 
-int32_t MatchTurnCount() { return TurnCount; }
+int32_t MatchTurnCount() {
+    return TurnCount;
+}
 
-Side MatchResultOwner() { return MatchOutcome == MATCH_ENEMY_WON ? ENEMY : FRIENDLY; }
+Side MatchResultOwner() {
+    return MatchOutcome == MATCH_ENEMY_WON ? ENEMY : FRIENDLY;
+}
 
 std::string MatchResultText() {
     const char* winner = MatchOutcome == MATCH_FRIENDLY_WON ? "Friendly"

@@ -48,7 +48,9 @@ int Centred(const char* text) {
     return SCREEN_SIZE / 2 - static_cast<int>(std::strlen(text)) * kCell / 2;
 }
 
-const char* Plural(int32_t n, const char* one, const char* many) { return n == 1 ? one : many; }
+const char* Plural(int32_t n, const char* one, const char* many) {
+    return n == 1 ? one : many;
+}
 
 }  // namespace
 
@@ -57,7 +59,9 @@ void ResultScreen::Init() {
     escapeArmed = 0;
     Paint(&frameImage, kWidth, kHeight, kGold);
     Paint(&bodyImage, kWidth - 2 * kEdge, kHeight - 2 * kEdge, kBody);
-    for (int i = 0; i < 3; ++i) Paint(&headerImages[i], kWidth - 2 * kEdge, kHeaderHeight, kHeaders[i]);
+    for (int i = 0; i < 3; ++i) {
+        Paint(&headerImages[i], kWidth - 2 * kEdge, kHeaderHeight, kHeaders[i]);
+    }
     Paint(&trimImage, kWidth - 2 * kEdge, kTrimHeight, kGold);
     font.Load();
 }

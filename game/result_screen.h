@@ -9,7 +9,7 @@
 #include "image.h"
 
 class ResultScreen {
-public:
+  public:
     // Loads the font and makes the panel's pictures; needs the display's pixel format.
     void Init();
     // 13 for Enter, 27 for Escape (the later one when both are new), 0 for neither.
@@ -19,10 +19,10 @@ public:
 
     int32_t enterArmed = 0;
     int32_t escapeArmed = 0;
-    Image frameImage;      // the gold edge all round
-    Image bodyImage;       // the dark panel
-    Image headerImages[3]; // the title band: Friendly won, Enemy won, drawn
-    Image trimImage;       // a gold rule under the title and above the keys
+    Image frameImage;       // the gold edge all round
+    Image bodyImage;        // the dark panel
+    Image headerImages[3];  // the title band: Friendly won, Enemy won, drawn
+    Image trimImage;        // a gold rule under the title and above the keys
     BitmapFont font;
 };
 

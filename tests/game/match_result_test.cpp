@@ -4,15 +4,17 @@
 // is watched frame by frame: the ones that leave both sides on the field go back to browsing
 // as they always have, and the one that takes a side's last character shows the result
 // screen on the frame where play would otherwise have gone back to browsing.
+#include "match_result.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -21,8 +23,8 @@
 #include "game_state_hash.h"
 #include "map_cursor.h"
 #include "match_files.h"
-#include "match_result.h"
 #include "match_session.h"
+#include "net_match.h"
 #include "pixel_format.h"
 #include "reference_frames.h"
 #include "roster.h"
@@ -35,8 +37,8 @@ namespace {
 
 constexpr const char* kBlue[8] = {"mage_blue",   "knight_blue", "swordsman_blue", "warlock_blue",
                                   "lancer_blue", "archer_blue", "ranger_blue",    "cleric_blue"};
-constexpr const char* kRed[8] = {"knight_red",  "mage_red",   "swordsman_red", "warlock_red",
-                                 "lancer_red",  "archer_red", "ranger_red",    "cleric_red"};
+constexpr const char* kRed[8] = {"knight_red", "mage_red",   "swordsman_red", "warlock_red",
+                                 "lancer_red", "archer_red", "ranger_red",    "cleric_red"};
 constexpr int kRow = 6;  // Friendly i stands at (3 + i, 6), Enemy i below it at (3 + i, 7)
 
 std::string RosterOfEight(std::vector<RosterEntry> entries) {
@@ -57,10 +59,10 @@ std::vector<RosterEntry> Line(const RosterEntry& base, const char* const (&pictu
 
 // What a watched exchange did on its way out.
 struct ExchangeEnd {
-    int side = 0;               // the acting side
-    long lastPlaying = -1;      // the last frame still in the playing state
-    int phaseOnLast = -1;       // Combat's phase after that frame
-    int stateAfter = -1;        // the state on the frame after it
+    int side = 0;           // the acting side
+    long lastPlaying = -1;  // the last frame still in the playing state
+    int phaseOnLast = -1;   // Combat's phase after that frame
+    int stateAfter = -1;    // the state on the frame after it
     int phaseAfter = -1;
 };
 
@@ -128,6 +130,18 @@ class MatchResultTest : public ScenarioTest {
         });
     }
 
+    // In network play the winner's side owns the frames of the result states, as read from the
+    // state by the network match.
+    void ExpectOwner(Side side) {
+        Expect([side] {
+            EXPECT_EQ(net::FrameOwner(), side == FRIENDLY ? net::Side::Friendly : net::Side::Enemy)
+                << "state " << GameState;
+            if (MatchDecided()) {
+                EXPECT_EQ(MatchResultOwner(), side);
+            }
+        });
+    }
+
     static int Left(const Roster& roster) {
         int left = 0;
         for (const Character& c : roster) left += !c.removed;
@@ -169,12 +183,28 @@ const uint16_t kEnemyBand = Rgb565(200, 40, 44);
 // selection, search and exchange, the readers' armed keys and menus, the pointer, the typed
 // keys, and the count of loads itself.
 bool LeftByALoad(const std::string& name) {
-    for (const char* prefix :
-         {"ScenarioLoads", "Selected", "Saved", "Dest", "Target", "AttackerHpAfter",
-          "DefenderHpAfter", "MoveGrid", "StepCost", "Route", "Combat.", "EscapeMenu.",
-          "AttributePanel.", "ResultScreen.", "PointerControl.", "Tavrik.", "MapCursor.up",
-          "MapCursor.down", "MapCursor.left", "MapCursor.right", "MapCursor.escape",
-          "TurnBanner.enterArmed"}) {
+    for (const char* prefix : {"ScenarioLoads",
+                               "Selected",
+                               "Saved",
+                               "Dest",
+                               "Target",
+                               "AttackerHpAfter",
+                               "DefenderHpAfter",
+                               "MoveGrid",
+                               "StepCost",
+                               "Route",
+                               "Combat.",
+                               "EscapeMenu.",
+                               "AttributePanel.",
+                               "ResultScreen.",
+                               "PointerControl.",
+                               "Tavrik.",
+                               "MapCursor.up",
+                               "MapCursor.down",
+                               "MapCursor.left",
+                               "MapCursor.right",
+                               "MapCursor.escape",
+                               "TurnBanner.enterArmed"}) {
         if (name.rfind(prefix, 0) == 0) return true;
     }
     return false;
@@ -224,6 +254,7 @@ TEST_F(MatchResultTest, FriendlyWinsWhenItsBlowTakesTheLastEnemyCharacter) {
         reference::ExpectFrame("result-friendly", host.lastFrame, host.lastFrameWidth,
                                host.lastFrameHeight);
     });
+    ExpectOwner(FRIENDLY);
     // Keys other than Enter and Escape do nothing here.
     for (int key : {VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN}) Press(key);
     ExpectState(STATE_RESULT);
@@ -258,7 +289,7 @@ TEST_F(MatchResultTest, EnemyWinsWhenTheLastFriendlyCharacterFallsToACounterAtta
                   RosterOfEight(Line(enemy, kRed, kRow + 1)));
     LeaveHelp();
     Press(VK_ESCAPE);
-    Press(VK_DOWN);    // Next Map
+    Press(VK_DOWN);  // Next Map
     Press(VK_RETURN);
     ExpectState(STATE_IDLE);
     CursorStartsAt(2, 5);
@@ -278,7 +309,10 @@ TEST_F(MatchResultTest, EnemyWinsWhenTheLastFriendlyCharacterFallsToACounterAtta
         reference::ExpectFrame("result-enemy", host.lastFrame, host.lastFrameWidth,
                                host.lastFrameHeight);
     });
+    // The Enemy side took over on the Friendly turn's last exchange; its Enter hands back.
+    ExpectOwner(ENEMY);
     Press(VK_RETURN);
+    ExpectOwner(FRIENDLY);
     Expect([&start] {
         EXPECT_EQ(GameState, STATE_IDLE);
         EXPECT_EQ(CurrentScenario, 1);
@@ -309,6 +343,7 @@ TEST_F(MatchResultTest, EnemySpellOnTurnTwoWinsAndTheResultMenuOffersNoEndTurn) 
         EXPECT_EQ(EscapeMenu.GetSelection(), 2);  // Next Map: End Turn is not offered
         EXPECT_FALSE(EscapeMenu.Available(0));
     });
+    ExpectOwner(ENEMY);
     // Nor can the pointer choose it: a click on End Turn leaves the menu as it was.
     host.Click(310, 335);
     Expect([menu] {
@@ -327,12 +362,13 @@ TEST_F(MatchResultTest, EnemySpellOnTurnTwoWinsAndTheResultMenuOffersNoEndTurn) 
     Press(VK_ESCAPE);
     ExpectState(result);
     Press(VK_ESCAPE);
-    Press(VK_UP);      // Help
+    Press(VK_UP);  // Help
     Press(VK_RETURN);
     Expect([] {
         EXPECT_EQ(GameState, STATE_HELP);
         EXPECT_EQ(ReturnSide, 1);  // the Enemy side still owns the screens
     });
+    ExpectOwner(ENEMY);
     Press(VK_ESCAPE);
     ExpectState(result);
     Expect([] { EXPECT_EQ(MatchResultText(), "winner=Enemy decided=2"); });
@@ -407,9 +443,9 @@ TEST_F(MatchResultTest, OpenMatchKeepsPlayingAndTheResultFieldsAreHashed) {
         EXPECT_EQ(DamageTaken[ENEMY], 20);
         EXPECT_EQ(DamageTaken[FRIENDLY], 15);
         const GameStateSnapshot snapshot = TakeGameStateSnapshot();
-        for (const char* name : {"TurnCount", "MatchOutcome", "DecidedTurn", "DamageTaken",
-                                 "CurrentScenario", "ResultScreen.enterArmed",
-                                 "ResultScreen.escapeArmed", "EscapeMenu.endTurnOffered"}) {
+        for (const char* name :
+             {"TurnCount", "MatchOutcome", "DecidedTurn", "DamageTaken", "CurrentScenario",
+              "ResultScreen.enterArmed", "ResultScreen.escapeArmed", "EscapeMenu.endTurnOffered"}) {
             EXPECT_NE(std::find(snapshot.names.begin(), snapshot.names.end(), name),
                       snapshot.names.end())
                 << name;
