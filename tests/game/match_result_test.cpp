@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -456,6 +457,57 @@ TEST_F(MatchResultTest, OpenMatchKeepsPlayingAndTheResultFieldsAreHashed) {
         --DamageTaken[FRIENDLY];
     });
     EXPECT_EQ(RunProgram(), 0);
+}
+
+// The rule on its own, for every combination of sides left, the draw among them, which no
+// exchange can bring about today.
+TEST(MatchResultRulesTest, TheSideWithNoCharacterLeftLoses) {
+    struct Case {
+        bool friendlyGone, enemyGone;
+        bool decided;
+        MatchWinner winner;
+        Side owner;
+        const char* text;
+    };
+    const Case cases[] = {
+        {false, false, false, MatchWinner::None, FRIENDLY, "winner=none decided=no"},
+        {false, true, true, MatchWinner::Friendly, FRIENDLY, "winner=Friendly decided=4"},
+        {true, false, true, MatchWinner::Enemy, ENEMY, "winner=Enemy decided=4"},
+        {true, true, true, MatchWinner::None, FRIENDLY, "winner=none decided=4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ResetMatchResult();
+        TurnCount = 4;
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            // The last character of a side that is not gone is the only one left.
+            FriendlyRoster[i].removed = c.friendlyGone || i < ROSTER_SIZE - 1;
+            EnemyRoster[i].removed = c.enemyGone || i < ROSTER_SIZE - 1;
+        }
+        EXPECT_EQ(DecideMatch(), c.decided);
+        EXPECT_EQ(MatchDecided(), c.decided);
+        EXPECT_EQ(MatchResultWinner(), c.winner);
+        EXPECT_EQ(MatchResultOwner(), c.owner);
+        EXPECT_EQ(MatchDecidedTurn(), c.decided ? 4 : 0);
+        EXPECT_EQ(MatchResultText(), c.text);
+    }
+}
+
+// Hit points lost, never less than none, held at the largest int whatever a roster holds.
+TEST(MatchResultRulesTest, TalliesCountHitPointsLost) {
+    ResetMatchResult();
+    TallyExchange(FRIENDLY, 100, 80, 15, 0);  // a counter-attack of 20; 15 left of a blow of 20
+    EXPECT_EQ(DamageTaken[FRIENDLY], 20);
+    EXPECT_EQ(DamageTaken[ENEMY], 15);
+    TallyExchange(ENEMY, 50, 50, -5, 0);  // a target already below 0 loses nothing
+    EXPECT_EQ(DamageTaken[FRIENDLY], 20);
+    EXPECT_EQ(DamageTaken[ENEMY], 15);
+    TallyExchange(ENEMY, INT32_MAX, INT32_MIN, 0, 0);
+    TallyExchange(ENEMY, INT32_MAX, 0, 0, 0);
+    EXPECT_EQ(DamageTaken[ENEMY], INT32_MAX);
+    ResetMatchResult();
+    EXPECT_EQ(DamageTaken[ENEMY], 0);
+    EXPECT_EQ(TurnCount, 1);
 }
 
 }  // namespace
