@@ -14,18 +14,20 @@ constexpr int kLeft = 300;
 constexpr int kTop = 330;
 constexpr int kItemHeight = MENU_ITEM_HEIGHT;
 
-// Summary (item 1) is shown but never selectable, so both steps jump over it.
-int StepUp(int selection) {
+// Summary (item 1) is shown but never selectable, so both steps jump over it; without End
+// Turn (item 0) they jump over that as well.
+int StepUp(int selection, bool endTurnOffered) {
     --selection;
     if (selection == 1) selection = 0;
+    if (selection == 0 && !endTurnOffered) selection = -1;
     if (selection == -1) selection = 3;
     return selection;
 }
 
-int StepDown(int selection) {
+int StepDown(int selection, bool endTurnOffered) {
     ++selection;
     if (selection == 1) selection = 2;
-    if (selection == 4) selection = 0;
+    if (selection == 4) selection = endTurnOffered ? 0 : 2;
     return selection;
 }
 
@@ -34,6 +36,7 @@ int StepDown(int selection) {
 void EscapeMenu::Init() {
     upArmed = downArmed = enterArmed = escapeArmed = 0;
     selection = 0;
+    endTurnOffered = 1;
     for (int i = 0; i < 4; ++i) std::snprintf(itemText[i], sizeof itemText[i], "%s", kItemTexts[i]);
     LoadMenuPictures(&backgroundImage, &selectionImage, &unavailableImage);
     font.Load();
@@ -43,11 +46,11 @@ void EscapeMenu::Init() {
 int EscapeMenu::Update() {
     int result = 0;
     if (KeyPressed(win::VK_UP, upArmed)) {
-        selection = StepUp(selection);
+        selection = StepUp(selection, endTurnOffered != 0);
         result = win::VK_UP;
     }
     if (KeyPressed(win::VK_DOWN, downArmed)) {
-        selection = StepDown(selection);
+        selection = StepDown(selection, endTurnOffered != 0);
         result = win::VK_DOWN;
     }
     if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
@@ -59,6 +62,7 @@ void EscapeMenu::Draw() {
     Tavrik.DrawSolid(kLeft, kTop, &backgroundImage);
     Tavrik.DrawSolid(kLeft, kTop + kItemHeight * selection, &selectionImage);
     Tavrik.DrawSolid(kLeft, kTop + kItemHeight, &unavailableImage);
+    if (!endTurnOffered) Tavrik.DrawSolid(kLeft, kTop, &unavailableImage);
     for (int i = 0; i < 4; ++i) {
         font.DrawText(itemText[i], kLeft, kTop + kItemHeight * i, SCREEN_SIZE);
     }

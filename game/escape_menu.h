@@ -1,4 +1,5 @@
 // The menu Escape opens over the map: End Turn, Summary (never selectable), Next Map, Help.
+// Over the result screen of a decided match it opens without End Turn: there is no turn to end.
 #pragma once
 
 #include <cstdint>
@@ -9,12 +10,20 @@
 class EscapeMenu {
 public:
     void Init();
-    void ResetSelection() { selection = 0; }
+    void ResetSelection() { ResetSelection(true); }
+    // Opens the menu with End Turn offered or not; the highlight starts on the first item
+    // that can be chosen.
+    void ResetSelection(bool offerEndTurn) {
+        endTurnOffered = offerEndTurn ? 1 : 0;
+        selection = offerEndTurn ? 0 : 2;
+    }
     int GetSelection() const { return selection; }
     int Update();
     void Draw();
-    // Summary is shown but can never be chosen.
-    static bool Available(int item) { return item == 0 || item == 2 || item == 3; }
+    // Summary is shown but can never be chosen; End Turn only while it is offered.
+    bool Available(int item) const {
+        return (item == 0 && endTurnOffered) || item == 2 || item == 3;
+    }
     // The item under screen pixel (x, y), or -1.
     int ItemAt(int x, int y) const;
     // Highlights an item if it can be chosen.
@@ -24,6 +33,7 @@ public:
 
     int32_t upArmed = 0, downArmed = 0, enterArmed = 0, escapeArmed = 0;
     int32_t selection = 0;
+    int32_t endTurnOffered = 1;
     char itemText[4][9] = {};
     Image backgroundImage, selectionImage, unavailableImage;
     BitmapFont font;

@@ -1,5 +1,5 @@
 // The game's side of the engine contract: setup once, then one frame per idle turn of the
-// main loop; and the reload of the second scenario.
+// main loop; and the reloads of a scenario (Next Map, and the next match after a result).
 #include "after_move_menu.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
@@ -9,8 +9,10 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
+#include "match_result.h"
 #include "notice.h"
 #include "range_overlays.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "scenario_files.h"
 #include "turn_banner.h"
@@ -36,19 +38,48 @@ void GameSetup() {
     AttributePanel.Init();
     HelpScreen.Init();
     TurnBanner.Init(0);
+    ResultScreen.Init();
+    CurrentScenario = 0;
+    ResetMatchResult();
 }
 
-void LoadNextScenario() {
-    BattleMap.Load(SECOND_MAP, TerrainGrid);
-    LoadRoster(SECOND_FRIENDLY_ROSTER, FriendlyRoster, ROSTER_SIZE);
-    LoadRoster(SECOND_ENEMY_ROSTER, EnemyRoster, ROSTER_SIZE);
-    MapCursor.Init(2, 5);
+namespace {
+
+// A scenario's files and where its cursor starts.
+struct Scenario {
+    const char* map;
+    const char* friendly;
+    const char* enemy;
+    int32_t cursorColumn, cursorRow;
+};
+constexpr Scenario kScenarios[2] = {
+    {FIRST_MAP, FIRST_FRIENDLY_ROSTER, FIRST_ENEMY_ROSTER, 5, 6},
+    {SECOND_MAP, SECOND_FRIENDLY_ROSTER, SECOND_ENEMY_ROSTER, 2, 5},
+};
+
+// Everything a scenario starts with, read again from its files: the map, both rosters (every
+// character back with full hit and magic points), the cursor, the view, the after-move menu,
+// the banner on the Friendly side, and an open match on turn 1. The caller sets the state.
+void LoadScenario(int32_t which) {
+    const Scenario& scenario = kScenarios[which];
+    BattleMap.Load(scenario.map, TerrainGrid);
+    LoadRoster(scenario.friendly, FriendlyRoster, ROSTER_SIZE);
+    LoadRoster(scenario.enemy, EnemyRoster, ROSTER_SIZE);
+    MapCursor.Init(scenario.cursorColumn, scenario.cursorRow);
     ScrollX = 1;
     ScrollY = 1;
     AfterMoveMenu.Init(0, 0);
     TurnBanner.Init(0);
+    CurrentScenario = which;
+    ResetMatchResult();
     ++ScenarioLoads;
 }
+
+}  // namespace
+
+void LoadNextScenario() { LoadScenario(1); }
+
+void RestartScenario() { LoadScenario(CurrentScenario == 1 ? 1 : 0); }
 
 void DrawScene() {
     BattleMap.Draw(ScrollX, ScrollY, TerrainGrid);

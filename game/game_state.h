@@ -13,8 +13,11 @@ extern int32_t DestX, DestY;
 extern int32_t TargetX, TargetY;
 extern int32_t TargetEnemy, TargetFriendly;
 extern int32_t AttackerHpAfter, DefenderHpAfter;
-// How many times Next Map has loaded the second scenario (a match's turns count from there).
+// How many times a scenario has been loaded since setup: by Next Map, or by Enter on the
+// result screen, which plays the same scenario again. A match's turns count from there.
 extern int32_t ScenarioLoads;
+// The scenario being played: 0 the first, 1 the second (after Next Map).
+extern int32_t CurrentScenario;
 
 void GameSetup();
 int GameFrame();
@@ -22,3 +25,5 @@ int GameFrame();
 // characters and the state's top layer.
 void DrawScene();
 void LoadNextScenario();
+// Loads the scenario being played again from its files, as at its start.
+void RestartScenario();

@@ -11,8 +11,10 @@
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
+#include "match_result.h"
 #include "movement_rules.h"
 #include "pointer_control.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "route.h"
 #include "turn_banner.h"
@@ -126,6 +128,11 @@ void VisitGameState(GameStateVisitor& v) {
     Visit(v, "AttackerHpAfter", AttackerHpAfter);
     Visit(v, "DefenderHpAfter", DefenderHpAfter);
     Visit(v, "ScenarioLoads", ScenarioLoads);
+    Visit(v, "CurrentScenario", CurrentScenario);
+    Visit(v, "TurnCount", TurnCount);
+    Visit(v, "MatchOutcome", MatchOutcome);
+    Visit(v, "DecidedTurn", DecidedTurn);
+    Visit(v, "DamageTaken", DamageTaken);
     Visit(v, "TerrainGrid", TerrainGrid);
     Visit(v, "MoveGrid", MoveGrid);
     Visit(v, "StepCost", StepCost);
@@ -161,12 +168,15 @@ void VisitGameState(GameStateVisitor& v) {
     Visit(v, "EscapeMenu.enterArmed", EscapeMenu.enterArmed);
     Visit(v, "EscapeMenu.escapeArmed", EscapeMenu.escapeArmed);
     Visit(v, "EscapeMenu.selection", EscapeMenu.selection);
+    Visit(v, "EscapeMenu.endTurnOffered", EscapeMenu.endTurnOffered);
     Visit(v, "EscapeMenu.itemText", EscapeMenu.itemText);
 
     Visit(v, "AttributePanel.enterArmed", AttributePanel.enterArmed);
     Visit(v, "AttributePanel.escapeArmed", AttributePanel.escapeArmed);
     Visit(v, "TurnBanner.enterArmed", TurnBanner.enterArmed);
     Visit(v, "TurnBanner.side", TurnBanner.side);
+    Visit(v, "ResultScreen.enterArmed", ResultScreen.enterArmed);
+    Visit(v, "ResultScreen.escapeArmed", ResultScreen.escapeArmed);
 
     Visit(v, "Combat.attackerColumn", Combat.attackerColumn);
     Visit(v, "Combat.attackerRow", Combat.attackerRow);

@@ -13,8 +13,10 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
+#include "match_result.h"
 #include "movement_rules.h"
 #include "range_overlays.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "turn_banner.h"
 #include "windx.h"
@@ -35,6 +37,11 @@ int32_t TargetX, TargetY;
 int32_t TargetEnemy, TargetFriendly;
 int32_t AttackerHpAfter, DefenderHpAfter;
 int32_t ScenarioLoads;
+int32_t CurrentScenario;
+int32_t TurnCount;
+int32_t MatchOutcome;
+int32_t DecidedTurn;
+int32_t DamageTaken[2];
 
 // The global objects, in construction order.
 std::deque<int> Route;
@@ -48,5 +55,6 @@ class BattleMap BattleMap;
 class AttributePanel AttributePanel;
 class HelpScreen HelpScreen;
 class TurnBanner TurnBanner;
+class ResultScreen ResultScreen;
 WinDX Tavrik;
 class DebugLog DebugLog;

@@ -76,12 +76,12 @@ bool ActOnState(int x, int y, bool moved, bool leftPress) {
         if (moved || leftPress) AfterMoveMenu.Select(item);
         return leftPress && AfterMoveMenu.Available(item);
     }
-    if (relative == STATE_ESCAPE_MENU) {
+    if (relative == STATE_ESCAPE_MENU || relative == STATE_RESULT_MENU) {
         const int item = EscapeMenu.ItemAt(x, y);
         if (moved || leftPress) EscapeMenu.Select(item);
         return leftPress && EscapeMenu.Available(item);
     }
-    // Help, panels, the banner: a click anywhere is Enter. During a walk or an exchange Enter
+    // Help, panels, the banner, the result screen: a click anywhere is Enter. During a walk or an exchange Enter
     // does nothing, and so does a click.
     return leftPress;
 }

@@ -10,8 +10,10 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
+#include "match_result.h"
 #include "movement_rules.h"
 #include "range_overlays.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "route.h"
 #include "turn_banner.h"
@@ -186,7 +188,9 @@ void ChooseAttackTarget(Side side) {
     if (target < 0) return;
     Character& actor = Actor(side);
     if (Distance(actor.x, actor.y, TargetX, TargetY) > actor.attackRange) return;
-    Combat.ResolveMelee(actor, Target(side), AttackerHpAfter, DefenderHpAfter);
+    Character& defender = Target(side);
+    Combat.ResolveMelee(actor, defender, AttackerHpAfter, DefenderHpAfter);
+    TallyExchange(side, actor.hp, AttackerHpAfter, defender.hp, DefenderHpAfter);
     Go(side, STATE_ATTACK_PLAYING);
 }
 
@@ -199,7 +203,9 @@ void ChooseSpellTarget(Side side) {
     const bool inReach = ((actor.spell == 1 || actor.spell == 2) && d <= 3) ||
                          (actor.spell >= 3 && actor.spell <= 5 && d <= 1);
     if (!inReach) return;
-    Combat.ResolveSpell(actor, Target(side), AttackerHpAfter, DefenderHpAfter);
+    Character& defender = Target(side);
+    Combat.ResolveSpell(actor, defender, AttackerHpAfter, DefenderHpAfter);
+    TallyExchange(side, actor.hp, AttackerHpAfter, defender.hp, DefenderHpAfter);
     Go(side, STATE_SPELL_PLAYING);
 }
 
@@ -212,8 +218,19 @@ void OwnPanel(Side side) {
     }
 }
 
+// The result screen of a decided match, in the states of the side that owns it.
+void ShowResult() {
+    ResultScreen.enterArmed = 0;
+    ResultScreen.escapeArmed = 0;
+    Go(MatchResultOwner(), STATE_RESULT);
+}
+
 void ExchangePlaying(Side side, bool isSpell) {
-    if (Combat.Step(Actor(side), Target(side), AttackerHpAfter, DefenderHpAfter, isSpell)) {
+    if (!Combat.Step(Actor(side), Target(side), AttackerHpAfter, DefenderHpAfter, isSpell)) return;
+    // The end of an exchange is the only moment a side can have lost its last character.
+    if (DecideMatch()) {
+        ShowResult();
+    } else {
         Go(side, STATE_IDLE);
     }
 }
@@ -224,6 +241,7 @@ void EndOfTurn(Side side) {
     // Every frame while the banner shows: the side that hands over may act again next turn.
     for (Character& c : RosterOf(side)) c.SetDone(false);
     if (TurnBanner.Confirm()) {
+        CountTurn();
         Go(Opposite(side), STATE_IDLE);
         MapCursor.enterArmed = 0;
     }
@@ -251,14 +269,63 @@ void EscapeMenuOpen(Side side) {
     }
 }
 
+// Enter plays the scenario again from its start; Escape opens the menu without End Turn.
+void Result(Side side) {
+    const int key = ResultScreen.Update();
+    if (key == KEY_ENTER) {
+        MapCursor.enterArmed = 0;
+        RestartScenario();
+        GameState = STATE_IDLE;  // as after Next Map: the Friendly turn begins
+    } else if (key == KEY_ESCAPE) {
+        EscapeMenu.ResetSelection(false);
+        EscapeMenu.escapeArmed = 0;
+        Go(side, STATE_RESULT_MENU);
+    } else {
+        RunIdleAnimation();
+    }
+}
+
+void ResultMenuOpen(Side side) {
+    const int key = EscapeMenu.Update();
+    if (key == KEY_ESCAPE) {
+        ResultScreen.escapeArmed = 0;
+        Go(side, STATE_RESULT);
+        return;
+    }
+    if (key != KEY_ENTER) {
+        RunIdleAnimation();
+        return;
+    }
+    switch (EscapeMenu.GetSelection()) {
+        case 2:
+            MapCursor.enterArmed = 0;
+            LoadNextScenario();
+            GameState = STATE_IDLE;
+            break;
+        case 3:
+            MapCursor.enterArmed = 0;
+            ReturnSide = side == FRIENDLY ? 0 : 1;
+            GameState = STATE_HELP;
+            break;
+        default: break;  // End Turn and Summary are not offered here
+    }
+}
+
 void Help() {
     // Arrow presses move the hidden cursor; the view catches up after the screen closes.
     const int key = MapCursor.Update();
-    if (key == KEY_ENTER || key == KEY_ESCAPE) {
-        MapCursor.enterArmed = 0;
-        MapCursor.escapeArmed = 0;
-        GameState = ReturnSide == 1 ? ENEMY_STATES : STATE_IDLE;
+    if (key != KEY_ENTER && key != KEY_ESCAPE) return;
+    const Side side = ReturnSide == 1 ? ENEMY : FRIENDLY;
+    if (MatchDecided()) {
+        // Opened from the result's menu: back to the result screen.
+        ResultScreen.enterArmed = 0;
+        ResultScreen.escapeArmed = 0;
+        Go(side, STATE_RESULT);
+        return;
     }
+    MapCursor.enterArmed = 0;
+    MapCursor.escapeArmed = 0;
+    Go(side, STATE_IDLE);
 }
 
 using Handler = void (*)(Side);
@@ -278,6 +345,8 @@ constexpr Handler kHandlers[] = {
     SpellPlaying,       // 10
     EndOfTurn,          // 11
     EscapeMenuOpen,     // 12
+    Result,             // 13
+    ResultMenuOpen,     // 14
 };
 constexpr int kSideStates = sizeof(kHandlers) / sizeof(kHandlers[0]);
 
@@ -351,13 +420,20 @@ void DrawTopLayer() {
         case STATE_SPELL_PLAYING: Combat.Draw(ScrollX, ScrollY); break;
         case STATE_END_OF_TURN: TurnBanner.Draw(); break;
         case STATE_ESCAPE_MENU: EscapeMenu.Draw(); break;
+        case STATE_RESULT: ResultScreen.Draw(); break;
+        // The menu opens over the result, as the Escape menu over the map.
+        case STATE_RESULT_MENU:
+            ResultScreen.Draw();
+            EscapeMenu.Draw();
+            break;
         default: break;
     }
 }
 
-// Hidden while a character walks or its after-move menu is open, and on the help screen.
+// Hidden while a character walks or its after-move menu is open, on the help screen and
+// while the result shows.
 bool CursorShown(int state) {
-    return state != STATE_WALKING && state != STATE_AFTER_MOVE_MENU &&
-           state != ENEMY_STATES + STATE_WALKING && state != ENEMY_STATES + STATE_AFTER_MOVE_MENU &&
-           state != STATE_HELP;
+    const int relative = state >= ENEMY_STATES && state != STATE_HELP ? state - ENEMY_STATES : state;
+    return relative != STATE_WALKING && relative != STATE_AFTER_MOVE_MENU &&
+           relative != STATE_RESULT && relative != STATE_RESULT_MENU && state != STATE_HELP;
 }

@@ -16,6 +16,9 @@ enum TurnState {
     STATE_SPELL_PLAYING = 10,
     STATE_END_OF_TURN = 11,
     STATE_ESCAPE_MENU = 12,
+    // A decided match, numbered by the winner's side (Friendly for a draw), which owns it.
+    STATE_RESULT = 13,
+    STATE_RESULT_MENU = 14,  // the Escape menu over the result, without End Turn
     ENEMY_STATES = 21,
     STATE_HELP = 40,
 };

@@ -4,6 +4,7 @@
 
 #include "game_state.h"
 #include "game_state_hash.h"
+#include "match_result.h"
 #include "roster.h"
 
 void MatchProgress::FrameStepped(const FrameInput&, const TurnChange& change) {
@@ -29,6 +30,7 @@ std::string MatchSummary(const MatchProgress& progress) {
             summary += text;
         }
     }
+    summary += " | " + MatchResultText();
     std::snprintf(text, sizeof text, " | hash %016llx",
                   static_cast<unsigned long long>(GameStateHash()));
     return summary + text;

@@ -17,7 +17,9 @@ class MatchProgress : public FrameObserver {
     int32_t turn = 1;
 };
 
-// "state 21, turn 4, frame 1200 | F0 (4,5) hp 30 mp 5 | ... | E7 (1,2) hp 0 mp 0 | hash ..."
+// "state 21, turn 4, frame 1200 | F0 (4,5) hp 30 mp 5 | ... | E7 (1,2) hp 0 mp 0 |
+// winner=none decided=no | hash ...": the winner (Friendly, Enemy, or none while the match is
+// open or drawn) and the turn it was decided in.
 std::string MatchSummary(const MatchProgress& progress);
 
 // After setup: plays the whole record as fast as it can, without drawing, and returns the

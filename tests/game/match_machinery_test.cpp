@@ -21,10 +21,12 @@
 #include "game_state.h"
 #include "game_state_hash.h"
 #include "map_cursor.h"
+#include "match_result.h"
 #include "match_files.h"
 #include "match_harness.h"
 #include "movement_rules.h"
 #include "pointer_control.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "route.h"
 #include "support/program_state.h"
@@ -55,6 +57,8 @@ std::vector<Field> SimulatedFields() {
         FIELD(SelectedFriendly), FIELD(SelectedEnemy), FIELD(SavedX), FIELD(SavedY),
         FIELD(DestX), FIELD(DestY), FIELD(TargetX), FIELD(TargetY), FIELD(TargetEnemy),
         FIELD(TargetFriendly), FIELD(AttackerHpAfter), FIELD(DefenderHpAfter), FIELD(ScenarioLoads),
+        FIELD(CurrentScenario), FIELD(TurnCount), FIELD(MatchOutcome), FIELD(DecidedTurn),
+        FIELD(DamageTaken),
         FIELD(TerrainGrid), FIELD(MoveGrid), FIELD(StepCost),
         FIELD(MapCursor.upArmed), FIELD(MapCursor.downArmed), FIELD(MapCursor.leftArmed),
         FIELD(MapCursor.rightArmed), FIELD(MapCursor.enterArmed), FIELD(MapCursor.escapeArmed),
@@ -66,6 +70,8 @@ std::vector<Field> SimulatedFields() {
         FIELD(AfterMoveMenu.pixelY), FIELD(AfterMoveMenu.selection), FIELD(AfterMoveMenu.itemText),
         FIELD(EscapeMenu.upArmed), FIELD(EscapeMenu.downArmed), FIELD(EscapeMenu.enterArmed),
         FIELD(EscapeMenu.escapeArmed), FIELD(EscapeMenu.selection), FIELD(EscapeMenu.itemText),
+        FIELD(EscapeMenu.endTurnOffered), FIELD(ResultScreen.enterArmed),
+        FIELD(ResultScreen.escapeArmed),
         FIELD(AttributePanel.enterArmed), FIELD(AttributePanel.escapeArmed),
         FIELD(TurnBanner.enterArmed), FIELD(TurnBanner.side),
         FIELD(Combat.attackerColumn), FIELD(Combat.attackerRow), FIELD(Combat.defenderColumn),
@@ -190,7 +196,11 @@ TEST(TurnStructureTest, StepsTellWhatTheyDidToTheTurn) {
     EXPECT_EQ(FrameOwner(ENEMY_STATES + STATE_CHOOSE_ATTACK_TARGET, 0), ENEMY);
 }
 
-std::string WithoutHash(const std::string& summary) { return summary.substr(0, summary.rfind(" | hash")); }
+// The summary up to the result and the hash, which that release did not know or hashed otherwise.
+std::string WithoutHash(const std::string& summary) {
+    const size_t result = summary.find(" | winner=");
+    return summary.substr(0, result != std::string::npos ? result : summary.rfind(" | hash"));
+}
 
 // Records made by the previous release (1.1.0, which also recorded typed characters) still read
 // and play to the state they ended in there; the state hash itself no longer covers the

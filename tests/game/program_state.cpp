@@ -12,9 +12,11 @@
 #include "help_screen.h"
 #include "map_cursor.h"
 #include "match_harness.h"
+#include "match_result.h"
 #include "movement_rules.h"
 #include "notice.h"
 #include "range_overlays.h"
+#include "result_screen.h"
 #include "roster.h"
 #include "route.h"
 #include "support/program_state.h"
@@ -27,9 +29,10 @@ void ResetProgramState() {
     RecreateGlobals(FriendlyRoster, EnemyRoster, TerrainGrid, MoveGrid, StepCost, GameState,
                     ScrollX, ScrollY, ReturnSide, SelectedFriendly, SelectedEnemy, SavedX, SavedY,
                     DestX, DestY, TargetX, TargetY, TargetEnemy, TargetFriendly, AttackerHpAfter,
-                    DefenderHpAfter, ScenarioLoads, Route, MapCursor, MoveOverlay, AttackOverlay,
+                    DefenderHpAfter, ScenarioLoads, CurrentScenario, TurnCount, MatchOutcome,
+                    DecidedTurn, DamageTaken, Route, MapCursor, MoveOverlay, AttackOverlay,
                     Combat, AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen,
-                    TurnBanner, Tavrik, DebugLog);
+                    TurnBanner, ResultScreen, Tavrik, DebugLog);
     // What the game's files keep to themselves, each by its own reset.
     ResetFrameInput();  // the frame capture and the pointer control
     matches::ResetMatchSession();  // the driver, its source and observers

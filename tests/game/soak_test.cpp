@@ -99,7 +99,9 @@ long ResidentBytes() {
 }
 
 bool ListedState(int state) {
-    return (state >= 0 && state <= 12) || (state >= 21 && state <= 33) || state == STATE_HELP;
+    return (state >= 0 && state <= STATE_RESULT_MENU) ||
+           (state >= ENEMY_STATES && state <= ENEMY_STATES + STATE_RESULT_MENU) ||
+           state == STATE_HELP;
 }
 
 // The first broken invariant after a frame, or an empty text.
@@ -170,7 +172,10 @@ class SoakTest : public GameTest {
     // frame or two see), a usual press, or a long hold; other keys may be held meanwhile.
     void Press(long frame) {
         const auto& weights =
-            GameState % ENEMY_STATES == STATE_ESCAPE_MENU ? kMenuWeights : kPlayWeights;
+            GameState % ENEMY_STATES == STATE_ESCAPE_MENU ||
+                    GameState % ENEMY_STATES == STATE_RESULT_MENU
+                ? kMenuWeights
+                : kPlayWeights;
         size_t k = 0;
         for (uint32_t pick = rng_() % 100; pick >= weights[k]; ++k) pick -= weights[k];
         if (k == 0 || (k >= 2 && rng_() % 2 == 0)) k = TowardGoal(k);
@@ -254,7 +259,9 @@ class SoakTest : public GameTest {
         }
         ++stateFrames_[GameState];
         // A reload leaves every counter of the walk and the bob at 0, which play never does.
-        if (GameState == STATE_IDLE && lastState_ % ENEMY_STATES == STATE_ESCAPE_MENU) {
+        const int from = lastState_ % ENEMY_STATES;
+        if (GameState == STATE_IDLE &&
+            (from == STATE_ESCAPE_MENU || from == STATE_RESULT || from == STATE_RESULT_MENU)) {
             bool reloaded = true;
             for (const Roster* roster : {&FriendlyRoster, &EnemyRoster}) {
                 for (const Character& c : *roster) reloaded &= c.frameCounter == 0;
