@@ -190,9 +190,10 @@ struct WindowMatch {
 
     // After every shown frame: the lines over the picture, and the end of the source.
     void AfterShownFrame(FrameSource& from) {
-        if (network) SetNotice(NoticePlace::Top, network->WaitingLine());
+        // The lines of the program's own go at the bottom, where the panels and menus are not.
+        if (network) SetNotice(NoticePlace::Bottom, network->WaitingLine());
         if (replay) {
-            SetNotice(NoticePlace::Top, replay->AtEnd()   ? "Replay ended. Escape closes"
+            SetNotice(NoticePlace::Bottom, replay->AtEnd()   ? "Replay ended. Escape closes"
                                         : replay->Paused() ? "Replay paused. Space goes on"
                                                            : "Replay");
             if (replay->JustEnded()) {
@@ -203,9 +204,9 @@ struct WindowMatch {
         // A record that cannot be written is shown until the next End Turn.
         if (!recorder.Failure().empty() && recordFailureTurn < 0) {
             recordFailureTurn = progress.turn;
-            SetNotice(NoticePlace::Bottom, "This match cannot be recorded");
+            SetNotice(NoticePlace::Top, "This match cannot be recorded");
         } else if (recordFailureTurn >= 0 && progress.turn != recordFailureTurn) {
-            SetNotice(NoticePlace::Bottom, "");
+            SetNotice(NoticePlace::Top, "");
         }
         if (from.Finished() && Tavrik.window && !closing) {
             closing = true;

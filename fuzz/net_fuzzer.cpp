@@ -13,17 +13,8 @@
 
 namespace {
 
-bool SameInput(const FrameInput& a, const FrameInput& b) {
-    return std::equal(std::begin(a.keys), std::end(a.keys), std::begin(b.keys)) &&
-           a.typedCount == b.typedCount && std::equal(a.typed, a.typed + a.typedCount, b.typed) &&
-           a.pointer.moved == b.pointer.moved && a.pointer.x == b.pointer.x &&
-           a.pointer.y == b.pointer.y && a.pointer.left == b.pointer.left &&
-           a.pointer.right == b.pointer.right;
-}
-
 void CheckInput(const FrameInput& input) {
     for (uint8_t k : input.keys) FUZZ_CHECK(k <= 1);
-    FUZZ_CHECK(input.typedCount >= 0 && input.typedCount <= KEY_BUFFER_SIZE);
     const PointerInput& p = input.pointer;
     FUZZ_CHECK(p.moved <= 1 && p.left <= 1 && p.right <= 1);
     FUZZ_CHECK((p.x == -1 && p.y == -1) || (p.x >= 0 && p.x < 720 && p.y >= 0 && p.y < 720));
@@ -72,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const std::string bytes = resend.Input(m.frame, m.input);
                 FUZZ_CHECK(bytes.size() <= NET_MAX_MESSAGE);
                 FUZZ_CHECK(reread.Decode(bytes, &again, &error));
-                FUZZ_CHECK(again.frame == m.frame && SameInput(again.input, m.input));
+                FUZZ_CHECK(again.frame == m.frame && again.input == m.input);
                 break;
             }
             case NET_HASH:

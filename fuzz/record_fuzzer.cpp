@@ -20,12 +20,12 @@ namespace {
 // short: the decoding of every entry is the same at any length.
 constexpr int64_t kPlayedFrames = 200000;
 
-bool SameInput(const FrameInput& a, const FrameInput& b) {
-    return std::memcmp(a.keys, b.keys, sizeof a.keys) == 0 && a.typedCount == b.typedCount &&
-           std::memcmp(a.typed, b.typed, static_cast<size_t>(a.typedCount)) == 0 &&
-           a.pointer.moved == b.pointer.moved && a.pointer.x == b.pointer.x &&
-           a.pointer.y == b.pointer.y && a.pointer.left == b.pointer.left &&
-           a.pointer.right == b.pointer.right;
+// Every input a record yields is one the game could have captured.
+void CheckInput(const FrameInput& input) {
+    for (uint8_t k : input.keys) FUZZ_CHECK(k <= 1);
+    const PointerInput& p = input.pointer;
+    FUZZ_CHECK(p.moved <= 1 && p.left <= 1 && p.right <= 1);
+    FUZZ_CHECK((p.x == -1 && p.y == -1) || (p.x >= 0 && p.x < 720 && p.y >= 0 && p.y < 720));
 }
 
 // The same bytes with every block's checksum made right, so that the fuzzer reaches the decoding
@@ -66,8 +66,7 @@ void CheckOne(std::string_view bytes) {
     for (const RecordEntry& e : record.entries) {
         FUZZ_CHECK(e.frame >= lastFrame && e.frame < RECORD_MAX_FRAMES);
         FUZZ_CHECK(!e.hasOps || e.frame > lastInput);
-        FUZZ_CHECK(e.typed.size() <= static_cast<size_t>(KEY_BUFFER_SIZE));
-        FUZZ_CHECK(e.hasOps == (!e.keys.empty() || !e.typed.empty() || e.hasPointer));
+        CheckInput(e.input);
         lastFrame = e.frame;
         if (e.hasOps) lastInput = e.frame;
     }
@@ -88,7 +87,7 @@ void CheckOne(std::string_view bytes) {
     FUZZ_CHECK(reread.header.gameVersion == record.header.gameVersion);
     FUZZ_CHECK(reread.header.files == record.header.files);
     RecordPlayer first(record), second(reread);
-    while (!first.AtEnd()) FUZZ_CHECK(SameInput(first.Next(), second.Next()));
+    while (!first.AtEnd()) FUZZ_CHECK(first.Next() == second.Next());
     FUZZ_CHECK(second.AtEnd());
 }
 

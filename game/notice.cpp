@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "bitmap_font.h"
 #include "board.h"
-#include "pixel_format.h"
 #include "windx.h"
 
 namespace {
@@ -23,14 +23,12 @@ Notices& TheNotices() {
     return notices;
 }
 
-// Halves every channel of the rows: the scene stays visible under the text.
-void DarkenRows(int top, int bottom) {
-    const auto keep = static_cast<uint16_t>(((redMask >> 1) & redMask) | ((greenMask >> 1) & greenMask) |
-                                            ((blueMask >> 1) & blueMask));
+// A black band, so that the line reads over any picture, text included.
+void ClearRows(int top, int bottom) {
     for (int y = top; y < bottom && y < Tavrik.height; ++y) {
         auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(Tavrik.frame) +
                                                 static_cast<ptrdiff_t>(y) * Tavrik.pitchBytes);
-        for (int x = 0; x < Tavrik.width; ++x) row[x] = static_cast<uint16_t>((row[x] >> 1) & keep);
+        std::memset(row, 0, static_cast<size_t>(Tavrik.width) * sizeof(uint16_t));
     }
 }
 
@@ -62,7 +60,7 @@ void DrawNotices() {
     for (int i = 0; i < 2; ++i) {
         if (n.text[i].empty()) continue;
         const int top = i == 0 ? 0 : SCREEN_SIZE - kBandHeight;
-        DarkenRows(top, top + kBandHeight);
+        ClearRows(top, top + kBandHeight);
         const int width = static_cast<int>(n.text[i].size()) * GLYPH_ADVANCE;
         const int x = width < SCREEN_SIZE ? (SCREEN_SIZE - width) / 2 : 0;
         n.font.DrawText(n.text[i].c_str(), x, top + 5, SCREEN_SIZE);

@@ -112,6 +112,9 @@ TEST_F(MatchProgramTest, UnplayableRecordsEndTheProgramBeforeItWritesAnything) {
         {write("format.vrec", otherFormat), "the record is of format 7; this game reads format 1"},
         {write("version.vrec", otherVersion),
          "the match was recorded by Valdren 0.9; this is Valdren " VALDREN_VERSION},
+        // A record of the previous release is refused by its version, not taken for damage.
+        {std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/walk-1.1.0.vrec",
+         "the match was recorded by Valdren 1.1.0; this is Valdren " VALDREN_VERSION},
         {TestDirectory() + "/huge.vrec", "too large for a match record (1073741824 bytes"},
         {TestDirectory(), "not a regular file"},
         {TestDirectory() + "/none.vrec", "No such file or directory"},
