@@ -247,26 +247,29 @@ void EndOfTurn(Side side) {
     }
 }
 
+// The Escape menu's Next Map (2) and Help (3), the same from the map and from the result;
+// Summary is never the selection.
+void NextMapOrHelp(Side side, int selection) {
+    if (selection == 2) {
+        MapCursor.enterArmed = 0;
+        LoadNextScenario();
+        GameState = STATE_IDLE;  // a new scenario always starts with the Friendly turn
+    } else if (selection == 3) {
+        MapCursor.enterArmed = 0;
+        ReturnSide = side == FRIENDLY ? 0 : 1;
+        GameState = STATE_HELP;
+    }
+}
+
 void EscapeMenuOpen(Side side) {
     if (!MenuChose(side, EscapeMenu.Update())) return;
-    switch (EscapeMenu.GetSelection()) {
-        case 0:
-            TurnBanner.enterArmed = 0;
-            TurnBanner.ToggleSide();
-            Go(side, STATE_END_OF_TURN);
-            break;
-        case 2:
-            MapCursor.enterArmed = 0;
-            LoadNextScenario();
-            GameState = STATE_IDLE;  // a new scenario always starts with the Friendly turn
-            break;
-        case 3:
-            MapCursor.enterArmed = 0;
-            ReturnSide = side == FRIENDLY ? 0 : 1;
-            GameState = STATE_HELP;
-            break;
-        default: break;  // Summary is never the selection
+    if (EscapeMenu.GetSelection() == 0) {
+        TurnBanner.enterArmed = 0;
+        TurnBanner.ToggleSide();
+        Go(side, STATE_END_OF_TURN);
+        return;
     }
+    NextMapOrHelp(side, EscapeMenu.GetSelection());
 }
 
 // Enter plays the scenario again from its start; Escape opens the menu without End Turn.
@@ -296,19 +299,8 @@ void ResultMenuOpen(Side side) {
         RunIdleAnimation();
         return;
     }
-    switch (EscapeMenu.GetSelection()) {
-        case 2:
-            MapCursor.enterArmed = 0;
-            LoadNextScenario();
-            GameState = STATE_IDLE;
-            break;
-        case 3:
-            MapCursor.enterArmed = 0;
-            ReturnSide = side == FRIENDLY ? 0 : 1;
-            GameState = STATE_HELP;
-            break;
-        default: break;  // End Turn and Summary are not offered here
-    }
+    // End Turn is not offered here.
+    NextMapOrHelp(side, EscapeMenu.GetSelection());
 }
 
 void Help() {
