@@ -27,9 +27,18 @@ struct Launch {
 
 // Parses the command line and prepares the start. Ends the process when the program must not
 // start: --help and --version with status 0 (their text on standard output), a bad option with
-// status 2 and a game folder that cannot be found or entered with status 1 (one line on
-// standard error each). Idempotent: later calls return the first result.
+// status 2, and no display (except for --headless) or a game folder that cannot be found or
+// entered with status 1 (one line on standard error each). Idempotent: later calls return the first result.
 const Launch& PrepareLaunch(int argc, char** argv);
+
+// Without a display SDL would fall back to its offscreen driver and the game would run where
+// nobody can see it. A display is an X server (DISPLAY) or a Wayland compositor
+// (WAYLAND_DISPLAY); a video driver asked for by SDL_VIDEODRIVER is taken as the user's
+// choice, whatever it is.
+bool DisplayAvailable(const char* videoDriver, const char* x11Display, const char* waylandDisplay);
+inline constexpr const char* kNoDisplay =
+    "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); start the game in "
+    "a desktop session, or set SDL_VIDEODRIVER to choose a video driver";
 
 // Where debug.txt goes for a game folder: in the folder where the game has always written it,
 // but never into an installed tree, and into the per-user state folder when the folder cannot
