@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "launch.h"
 #include "support/run_program.h"
@@ -119,6 +121,33 @@ TEST_F(ProgramStartTest, MissingFolderMessageNamesThePlacesSearched) {
     const ProgramRun run = Run({});
     for (const fs::path& place : {root_ / "cwd", root_ / "opt/bin", root_ / "opt/share/valdren"}) {
         EXPECT_NE(run.err.find(place.string()), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every status the program ends with has its entry in the man page's EXIT STATUS section: 0 for
+// a closed window, --help and --version; 1 when it cannot start or go on; 2 for a wrong option;
+// 255 when a picture cannot be read (the engine's exit(-1)).
+TEST(ManPageTest, ExitStatusListsEveryStatus) {
+    std::ifstream in(std::string(VALDREN_SOURCE_DIR) + "/packaging/valdren.6.in");
+    ASSERT_TRUE(in);
+    const std::string page((std::istreambuf_iterator<char>(in)), {});
+    const size_t start = page.find(".SH EXIT STATUS\n");
+    ASSERT_NE(start, std::string::npos);
+    const std::string section = page.substr(start, page.find("\n.SH ", start + 1) - start);
+    std::vector<std::string> listed;
+    for (size_t at = section.find(".TP\n.B "); at != std::string::npos;
+         at = section.find(".TP\n.B ", at + 1)) {
+        const size_t begin = at + 7;
+        listed.push_back(section.substr(begin, section.find('\n', begin) - begin));
+    }
+    EXPECT_EQ(listed, (std::vector<std::string>{"0", "1", "2", "255"})) << section;
+    for (const char* cause : {"no display", "no game folder", "match record", "network match",
+                              "File I/O error.", "wrong option", "VALDREN_RENDERER", "picture"}) {
+        EXPECT_NE(section.find(cause), std::string::npos) << cause;
     }
 }
 
