@@ -2,8 +2,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 #include <system_error>
+
+// Only the names of the first scenario's files: the program looks for them before the game
+// starts.
+#include "../game/scenario_files.h"
 
 namespace app {
 
@@ -18,22 +24,27 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-// A folder the game can run from holds all three data folders.
+// The game names its files with backslashes; here they are paths in a folder.
+fs::path DataFile(const fs::path& folder, const char* gameName) {
+    std::string name = gameName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    return folder / name;
+}
+
+// A folder found by searching must be a whole game folder: the three data folders and the
+// maps and rosters the first scenario opens. A folder that merely looks like one (an images/
+// folder of the player's own) is passed over, so the game neither fails on a missing map in
+// it nor writes its log there. A file that is there but unreadable still counts: the game
+// reports it as it always has.
 bool IsGameFolder(const fs::path& path) {
     for (const char* name : kDataFolders) {
         if (!IsFolder(path / name)) return false;
     }
-    return true;
-}
-
-// The working directory counts as soon as it holds any data folder: a player who started the
-// program there meant that folder, and a file missing from it is reported as the game always
-// reported it, not silently replaced by another folder's.
-bool HoldsAnyDataFolder(const fs::path& path) {
-    for (const char* name : kDataFolders) {
-        if (IsFolder(path / name)) return true;
+    for (const char* file : {FIRST_MAP, FIRST_FRIENDLY_ROSTER, FIRST_ENEMY_ROSTER}) {
+        std::error_code ec;
+        if (!fs::exists(fs::symlink_status(DataFile(path, file), ec))) return false;
     }
-    return false;
+    return true;
 }
 
 std::string Absolute(const fs::path& path) {
@@ -71,7 +82,7 @@ bool FindGameFolder(const FolderSearch& search, GameFolder* found, std::string* 
         *found = {Absolute(search.dataOption), FolderSource::Option};
         return true;
     }
-    if (!search.workingDirectory.empty() && HoldsAnyDataFolder(search.workingDirectory)) {
+    if (!search.workingDirectory.empty() && IsGameFolder(search.workingDirectory)) {
         *found = {Absolute(search.workingDirectory), FolderSource::WorkingDirectory};
         return true;
     }
@@ -92,7 +103,8 @@ bool FindGameFolder(const FolderSearch& search, GameFolder* found, std::string* 
             searched += ", " + Absolute(candidate.path);
         }
     }
-    *error = "no game folder found (a folder with chars/, maps/ and images/); searched " +
+    *error = "no game folder found (a folder with chars/, maps/ and images/ that holds the first "
+             "scenario's map and rosters); searched " +
              searched + "; name one with --data DIR";
     return false;
 }

@@ -38,6 +38,16 @@ LogChoice StateLog(std::string* warning) {
 
 }  // namespace
 
+bool DisplayAvailable(const char* videoDriver, const char* x11Display,
+                      const char* waylandDisplay) {
+    const auto given = [](const char* value) { return value && *value; };
+    return given(videoDriver) || given(x11Display) || given(waylandDisplay);
+}
+
+bool PresentsWhileInactive(const Options& options) {
+    return options.hosting || !options.joinHost.empty() || !options.replayFile.empty();
+}
+
 LogChoice ChooseLogPath(const GameFolder& folder, bool folderWritable, std::string* warning) {
     switch (folder.source) {
         case FolderSource::WorkingDirectory:
@@ -58,10 +68,8 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     launch = new Launch;
 
     std::string error;
-    if (!ParseOptions(argc, argv, &launch->options, &error) ||
-        !ApplyRendererEnvironment(std::getenv("VALDREN_RENDERER"), &launch->options, &error)) {
-        Refuse(2, error);
-    }
+    if (!ParseOptions(argc, argv, &launch->options, &error)) Refuse(2, error);
+    // Answered whatever the environment holds.
     if (launch->options.help) {
         std::fputs(HelpText("valdren").c_str(), stdout);
         std::exit(0);
@@ -69,6 +77,14 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     if (launch->options.version) {
         std::printf("valdren %s\n", VALDREN_VERSION);
         std::exit(0);
+    }
+    if (!ApplyRendererEnvironment(std::getenv("VALDREN_RENDERER"), &launch->options, &error)) {
+        Refuse(2, error);
+    }
+    if (!launch->options.headless && !DisplayAvailable(std::getenv("SDL_VIDEODRIVER"),
+                                                       std::getenv("DISPLAY"),
+                                                       std::getenv("WAYLAND_DISPLAY"))) {
+        Refuse(1, kNoDisplay);
     }
 
     // Files named on the command line are where the user's shell put them, before the game

@@ -27,9 +27,25 @@ struct Launch {
 
 // Parses the command line and prepares the start. Ends the process when the program must not
 // start: --help and --version with status 0 (their text on standard output), a bad option with
-// status 2 and a game folder that cannot be found or entered with status 1 (one line on
-// standard error each). Idempotent: later calls return the first result.
+// status 2, and no display (except for --headless) or a game folder that cannot be found or
+// entered with status 1 (one line on standard error each). Idempotent: later calls return the first result.
 const Launch& PrepareLaunch(int argc, char** argv);
+
+// Without a display SDL would fall back to its offscreen driver and the game would run where
+// nobody can see it. A display is an X server (DISPLAY) or a Wayland compositor
+// (WAYLAND_DISPLAY); a video driver asked for by SDL_VIDEODRIVER is taken as the user's
+// choice, whatever it is.
+bool DisplayAvailable(const char* videoDriver, const char* x11Display, const char* waylandDisplay);
+inline constexpr const char* kNoDisplay =
+    "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); start the game in "
+    "a desktop session, or set SDL_VIDEODRIVER to choose a video driver";
+
+// Whether the window goes on presenting while another window has the focus: in a match the
+// player watches rather than plays at this keyboard (a network match, where the other side
+// moves from afar; a replay), so the moves are seen; not in a hotseat match, where an inactive
+// window presents nothing, as the game always did. For the SDL platform's
+// SetPresentWhileInactive; the computer's turns are the caller's to add.
+bool PresentsWhileInactive(const Options& options);
 
 // Where debug.txt goes for a game folder: in the folder where the game has always written it,
 // but never into an installed tree, and into the per-user state folder when the folder cannot

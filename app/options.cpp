@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <arpa/inet.h>
 #include <getopt.h>
 
 #include <algorithm>
@@ -48,13 +49,25 @@ bool ParsePort(const std::string& text, uint16_t* port, std::string* why) {
     return true;
 }
 
+// An IPv6 address, bracketed or bare, with or without a zone ("fe80::1%eth0").
+bool IsIpv6(const std::string& text) {
+    if (text[0] == '[') return true;
+    const std::string address = text.substr(0, text.find('%'));
+    in6_addr parsed;
+    return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
 // HOST or HOST:PORT. The network library speaks IPv4 only, so an IPv6 address is named as
 // such instead of failing later as an unknown host.
 bool ParseJoin(Options& o, const char* value, std::string* why) {
     if (!NotEmpty(value, why)) return false;
     std::string text = value;
-    if (text[0] == '[' || std::count(text.begin(), text.end(), ':') > 1) {
+    if (IsIpv6(text)) {
         *why = "IPv6 addresses cannot be used: the network library (ENet 1.3) speaks IPv4 only";
+        return false;
+    }
+    if (std::count(text.begin(), text.end(), ':') > 1) {
+        *why = "more than one ':' (write HOST or HOST:PORT)";
         return false;
     }
     const size_t colon = text.find(':');
@@ -140,7 +153,7 @@ constexpr OptionRow kOptions[] = {
          }
          return true;
      }},
-    {"scale", 0, Argument::Required, "N", "open the window at N times 720 x 720 pixels (1 to 8)",
+    {"scale", 0, Argument::Required, "N", "open the window at N times 720 x 720 (N from 1 to 8)",
      [](Options& o, const char* v, std::string* why) {
          const std::string n = v ? v : "";
          if (n.size() != 1 || n[0] < '1' || n[0] > '0' + kMaxScale) {
@@ -210,15 +223,74 @@ bool ValueForFlag(const std::string& word) {
 }
 
 // The option as the user wrote it, for messages.
-std::string Spelling(char** argv, int index) {
-    const std::string word = argv[index] ? argv[index] : "";
-    const size_t equals = word.find('=');
-    return equals == std::string::npos ? word : word.substr(0, equals);
+std::string Spelling(const std::string& word) { return word.substr(0, word.find('=')); }
+
+// The options a long word ("--he", "--he=x") could abbreviate; one exact name stands alone.
+std::vector<const OptionRow*> Candidates(const std::string& word) {
+    std::vector<const OptionRow*> rows;
+    if (word.rfind("--", 0) != 0) return rows;
+    const std::string name = word.substr(2, word.find('=') - 2);
+    for (const OptionRow& row : kOptions) {
+        if (name == row.name) return {&row};
+        if (!name.empty() && std::string(row.name).rfind(name, 0) == 0) rows.push_back(&row);
+    }
+    return rows;
 }
+
+std::string Unrecognised(const std::string& word) {
+    if (ValueForFlag(word)) return "option '" + word + "' takes no value";
+    const std::vector<const OptionRow*> rows = Candidates(word);
+    if (rows.size() < 2) return "unknown option '" + word + "'";
+    std::string names;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        names += (i == 0 ? "" : i + 1 == rows.size() ? " or " : ", ");
+        names += std::string("--") + rows[i]->name;
+    }
+    return "ambiguous option '" + word + "' (could be " + names + ")";
+}
+
+// getopt takes an abbreviation of several options with the same kind of value for the first of
+// them ("--s=2" for --script), so every long option is checked here first, in the order typed,
+// stepping over the values of options that take one.
+bool FindAmbiguous(const std::vector<std::string>& words, std::string* error) {
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] == "--") break;
+        const std::vector<const OptionRow*> rows = Candidates(words[i]);
+        if (rows.size() > 1) {
+            *error = Unrecognised(Spelling(words[i]));
+            return true;
+        }
+        if (rows.size() == 1 && rows[0]->argument == Argument::Required &&
+            words[i].find('=') == std::string::npos) {
+            ++i;
+        }
+    }
+    return false;
+}
+
+// A word left over right after an option whose value is optional was meant as that value,
+// which only "--NAME=VALUE" gives: say so. words is the command line as typed (getopt reorders
+// argv).
+std::string Unexpected(const std::vector<std::string>& words, const std::string& word) {
+    std::string line = "unexpected argument '" + word + "'";
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] != word || words[i - 1].find('=') != std::string::npos) continue;
+        const std::vector<const OptionRow*> rows = Candidates(words[i - 1]);
+        if (rows.size() == 1 && rows[0]->argument == Argument::Optional) {
+            return line + " (to give --" + rows[0]->name + " a value, write --" + rows[0]->name +
+                   "=" + word + ")";
+        }
+    }
+    return line;
+}
+
+std::string Spelling(char** argv, int index) { return Spelling(argv[index] ? argv[index] : ""); }
 
 }  // namespace
 
 bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
+    const std::vector<std::string> words(argv, argv + argc);
+    if (FindAmbiguous(words, error)) return false;
     const std::vector<option> longOptions = LongOptions();
     const std::string shortOptions = ShortOptions();
     opterr = 0;  // one line of our own instead of getopt's
@@ -229,9 +301,7 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
         const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
         if (code == -1) break;
         if (code == '?') {
-            const std::string word = Spelling(argv, previous);
-            *error = ValueForFlag(word) ? "option '" + word + "' takes no value"
-                                        : "unknown option '" + word + "'";
+            *error = Unrecognised(Spelling(argv, previous));
             return false;
         }
         if (code == ':') {
@@ -251,7 +321,7 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
         }
     }
     if (optind < argc) {
-        *error = "unexpected argument '" + std::string(argv[optind]) + "'";
+        *error = Unexpected(words, argv[optind]);
         return false;
     }
     *error = Conflict(*out);
@@ -266,6 +336,31 @@ bool ApplyRendererEnvironment(const char* value, Options* out, std::string* erro
     return false;
 }
 
+namespace {
+
+// The help fits a terminal of 80 columns: descriptions are wrapped at spaces into a column
+// that starts at kHelpIndent.
+constexpr size_t kHelpIndent = 30, kHelpWidth = 80;
+
+std::string Wrapped(const std::string& help) {
+    std::string out, line;
+    size_t start = 0;
+    while (start < help.size()) {
+        size_t end = help.find(' ', start);
+        if (end == std::string::npos) end = help.size();
+        const std::string word = help.substr(start, end - start);
+        if (!line.empty() && kHelpIndent + line.size() + 1 + word.size() > kHelpWidth) {
+            out += line + "\n" + std::string(kHelpIndent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line;
+}
+
+}  // namespace
+
 std::string HelpText(const char* program) {
     std::string text = std::string("Valdren ") + VALDREN_VERSION +
                        ", a two-player turn-based tactics game.\n\nUsage: " + program +
@@ -278,9 +373,9 @@ std::string HelpText(const char* program) {
             left += row.argument == Argument::Optional ? std::string("[=") + row.valueName + "]"
                                                        : std::string(" ") + row.valueName;
         }
-        if (left.size() < 30) left.resize(30, ' ');
-        else left += "\n" + std::string(30, ' ');
-        text += left + row.help + "\n";
+        if (left.size() < kHelpIndent) left.resize(kHelpIndent, ' ');
+        else left += "\n" + std::string(kHelpIndent, ' ');
+        text += left + Wrapped(row.help) + "\n";
     }
     return text;
 }

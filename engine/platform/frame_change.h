@@ -15,6 +15,13 @@ public:
     bool Changed(const uint16_t* pixels, int width, int height, int pitchBytes);
     // The picture on screen is no longer known (an expose, a resize, a restore, a reset).
     void Invalidate() { valid_ = false; }
+    // The last frame kept (width x height pixels, rows packed), to show it again; null when
+    // none has been.
+    const uint16_t* LastFrame(int* width, int* height) const {
+        *width = width_;
+        *height = height_;
+        return last_.empty() ? nullptr : last_.data();
+    }
 
 private:
     std::vector<uint16_t> last_;

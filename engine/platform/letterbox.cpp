@@ -52,4 +52,14 @@ bool WindowToPicture(const Placement& placed, int pictureWidth, int pictureHeigh
     return true;
 }
 
+int ScaleThatFits(int requested, int pictureWidth, int pictureHeight, int areaWidth,
+                  int areaHeight) {
+    int scale = requested;
+    while (scale > 1 && (static_cast<int64_t>(pictureWidth) * scale > areaWidth ||
+                         static_cast<int64_t>(pictureHeight) * scale > areaHeight)) {
+        --scale;
+    }
+    return scale < 1 ? 1 : scale;
+}
+
 }  // namespace platform

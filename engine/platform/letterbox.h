@@ -19,6 +19,12 @@ struct Placement {
 Placement PlacePicture(int windowWidth, int windowHeight, int pictureWidth, int pictureHeight,
                        ScaleMode mode);
 
+// The window's first scale: the largest whole multiple of the picture, up to the one asked for,
+// that fits the area (the screen's usable part); never below 1, so the picture always opens
+// at its own size.
+int ScaleThatFits(int requested, int pictureWidth, int pictureHeight, int areaWidth,
+                  int areaHeight);
+
 // The picture pixel under window pixel (x, y); false over a bar or outside the window.
 bool WindowToPicture(const Placement& placed, int pictureWidth, int pictureHeight, int x, int y,
                      int* pictureX, int* pictureY);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "launch.h"
@@ -28,12 +29,17 @@ class GameFolderTest : public ::testing::Test {
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root_);
     }
+    // The three data folders and the first scenario's map and rosters (empty files will do:
+    // they are looked for, not read).
     fs::path MakeGameFolder(const std::string& where) {
         for (const char* sub : {"chars", "maps", "images"}) {
             fs::create_directories(root_ / where / sub);
         }
+        for (const char* file : kFirstScenarioFiles) std::ofstream(root_ / where / file);
         return root_ / where;
     }
+    static constexpr const char* kFirstScenarioFiles[] = {
+        "maps/boommap.txt", "chars/boomfriendly.txt", "chars/boomenemy.txt"};
     fs::path MakeFolder(const std::string& where) {
         fs::create_directories(root_ / where);
         return root_ / where;
@@ -73,16 +79,73 @@ TEST_F(GameFolderTest, SearchOrder) {
     }
 }
 
-// A working directory with only part of a game folder is still the player's folder: what is
-// missing is reported by the game as it always was, not replaced by another folder's files.
-TEST_F(GameFolderTest, WorkingDirectoryWithAnyDataFolderWins) {
-    const fs::path partial = MakeFolder("partial/maps").parent_path();
+// The working directory is the game folder only when it is a whole one: a folder that holds
+// an images/ folder of the player's own, or a game folder that lacks a file of the first
+// scenario, is passed over for the next place (nothing is written into it).
+TEST_F(GameFolderTest, WorkingDirectoryMustBeAWholeGameFolder) {
     const fs::path build = MakeGameFolder("build/game");
+    const fs::path whole = MakeGameFolder("whole");
+    const struct {
+        const char* what;
+        std::function<fs::path()> make;
+        app::FolderSource source;
+    } cases[] = {
+        {"only images/", [&] { return MakeFolder("pictures/images").parent_path(); },
+         app::FolderSource::BesideProgram},
+        {"only maps/", [&] { return MakeFolder("partial/maps").parent_path(); },
+         app::FolderSource::BesideProgram},
+        {"the three folders, empty",
+         [&] {
+             for (const char* sub : {"chars", "maps", "images"}) MakeFolder(std::string("bare/") + sub);
+             return root_ / "bare";
+         },
+         app::FolderSource::BesideProgram},
+        {"no first map", [&] {
+             const fs::path folder = MakeGameFolder("nomap");
+             fs::remove(folder / "maps/boommap.txt");
+             return folder;
+         },
+         app::FolderSource::BesideProgram},
+        {"no Enemy roster", [&] {
+             const fs::path folder = MakeGameFolder("noenemy");
+             fs::remove(folder / "chars/boomenemy.txt");
+             return folder;
+         },
+         app::FolderSource::BesideProgram},
+        // A file that is there but cannot be read is the game's to report.
+        {"a map that is a dangling link", [&] {
+             const fs::path folder = MakeGameFolder("dangling");
+             fs::remove(folder / "maps/boommap.txt");
+             fs::create_symlink(root_ / "nowhere", folder / "maps/boommap.txt");
+             return folder;
+         },
+         app::FolderSource::WorkingDirectory},
+        {"a whole game folder", [&] { return whole; }, app::FolderSource::WorkingDirectory},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path cwd = c.make();
+        app::GameFolder found;
+        std::string error;
+        ASSERT_TRUE(app::FindGameFolder({"", cwd.string(), (build / "valdren").string()}, &found,
+                                        &error)) << error;
+        EXPECT_EQ(found.source, c.source);
+        EXPECT_EQ(found.path, fs::canonical(c.source == app::FolderSource::WorkingDirectory ? cwd
+                                                                                           : build)
+                                  .string());
+    }
+}
+
+// The same rule holds for the places beside the program: an installed tree with only some of
+// its files is not a game folder.
+TEST_F(GameFolderTest, PartialFoldersBesideTheProgramAreNotGameFolders) {
+    const fs::path empty = MakeFolder("empty");
+    MakeFolder("opt/bin/images");
+    MakeFolder("opt/share/valdren/maps");
     app::GameFolder found;
     std::string error;
-    ASSERT_TRUE(app::FindGameFolder({"", partial.string(), (build / "valdren").string()}, &found,
-                                    &error));
-    EXPECT_EQ(found.source, app::FolderSource::WorkingDirectory);
+    EXPECT_FALSE(app::FindGameFolder({"", empty.string(), Program("opt/bin")}, &found, &error));
+    EXPECT_NE(error.find("first scenario's map and rosters"), std::string::npos) << error;
 }
 
 TEST_F(GameFolderTest, BadDataOptionsAreNamed) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "launch.h"
+
 namespace {
 
 struct Parsed {
@@ -95,6 +97,23 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--join=[::1]:7207"},
          "invalid value '[::1]:7207' for --join: IPv6 addresses cannot be used: the network "
          "library (ENet 1.3) speaks IPv4 only"},
+        {{"--join=fe80::1%eth0:7207"},
+         "invalid value 'fe80::1%eth0:7207' for --join: IPv6 addresses cannot be used: the "
+         "network library (ENet 1.3) speaks IPv4 only"},
+        // Two ports is a typing mistake, not an IPv6 address.
+        {{"--join=1.2.3.4:7207:9"},
+         "invalid value '1.2.3.4:7207:9' for --join: more than one ':' (write HOST or HOST:PORT)"},
+        {{"--join=box:7207:"},
+         "invalid value 'box:7207:' for --join: more than one ':' (write HOST or HOST:PORT)"},
+        // An abbreviation of more than one option names them.
+        {{"--he"}, "ambiguous option '--he' (could be --help or --headless)"},
+        {{"--h"}, "ambiguous option '--h' (could be --help, --headless or --host)"},
+        {{"--s=2"}, "ambiguous option '--s' (could be --script, --scale-mode or --scale)"},
+        // An optional value is only taken with '='.
+        {{"--host", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
+        {{"--ho", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
+        {{"--host=7300", "7301"}, "unexpected argument '7301'"},
+        {{"--continue", "7300"}, "unexpected argument '7300'"},
         {{"--host", "--join=box"}, "--host and --join exclude each other"},
         {{"--host", "--continue"},
          "a network match cannot be --continue'd or --replay'ed; start a new one"},
@@ -133,6 +152,29 @@ TEST(OptionsTest, HelpListsEveryOptionWithTheVersion) {
     EXPECT_EQ(help.back(), '\n');
 }
 
+// The help is read in a terminal: no line is wider than 80 columns, and wrapping loses no word.
+TEST(OptionsTest, HelpFitsEightyColumns) {
+    const std::string help = app::HelpText("valdren");
+    size_t start = 0;
+    while (start < help.size()) {
+        const size_t end = help.find('\n', start);
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+    std::string words;
+    for (char c : help) {
+        if (c == '\n' || c == ' ') {
+            if (!words.empty() && words.back() != ' ') words += ' ';
+        } else {
+            words += c;
+        }
+    }
+    EXPECT_NE(words.find("join the match hosted at HOST (an IPv4 address or name; port 7207 "
+                         "unless PORT) and play Enemy"),
+              std::string::npos)
+        << words;
+}
+
 // Scripts choose the renderer in the environment; the command line wins over it.
 TEST(OptionsTest, RendererFromTheEnvironment) {
     const struct {
@@ -157,6 +199,32 @@ TEST(OptionsTest, RendererFromTheEnvironment) {
         if (!c.ok) {
             EXPECT_EQ(error, "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The window presents while not in front only in matches watched rather than played at this
+// keyboard.
+TEST(OptionsTest, WatchedMatchesPresentWhileInactive) {
+    const struct {
+        std::vector<std::string> words;
+        bool present;
+    } cases[] = {
+        {{}, false},
+        {{"--continue"}, false},
+        {{"--scale=2"}, false},
+        {{"--host"}, true},
+        {{"--join=box"}, true},
+        {{"--replay", "m.vrec"}, true},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = Parse(c.words);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        EXPECT_EQ(app::PresentsWhileInactive(parsed.options), c.present)
+            << (c.words.empty() ? "-" : c.words[0]);
     }
 }
 

@@ -111,3 +111,29 @@ TEST(LetterboxTest, EveryPicturePixelIsReachableAtAnyScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first window's scale: the largest whole multiple up to the one asked for that fits the
+// screen's usable area, never below the picture's own size.
+TEST(LetterboxTest, TheFirstWindowKeepsTheLargestWholeScaleThatFits) {
+    const struct {
+        int requested, areaWidth, areaHeight, expected;
+    } cases[] = {
+        {8, 1280, 1024 - 30, 1},  // the reported case: 5,760 pixels on a 1280 x 1024 screen
+        {8, 3840, 2160 - 40, 2},
+        {8, 7680, 4320 - 40, 5},
+        {3, 7680, 4320, 3},       // what was asked for, where it fits
+        {2, 1440, 1440, 2},       // exactly the area
+        {2, 1440, 1439, 1},       // a pixel short
+        {1, 640, 480, 1},         // a small screen still gets the picture at its size
+        {4, 0, 0, 1},             // no usable area known
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(platform::ScaleThatFits(c.requested, 720, 720, c.areaWidth, c.areaHeight),
+                  c.expected)
+            << c.requested << " in " << c.areaWidth << " x " << c.areaHeight;
+    }
+}
+
+}  // namespace

@@ -197,4 +197,122 @@ TEST_F(SdlPresentationTest, FullScreenKeysNeverReachTheGame) {
     EXPECT_TRUE(Tavrik.CleanUp());
 }
 
+// What another window left in ours, as the window system would leave it on uncovering.
+void Scribble(SDL_Window* window) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 255, 0));
+}
+
+void Expose(SDL_Window* window) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    event.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&event);
+}
+
+void Draw(uint16_t first) {
+    ASSERT_TRUE(Tavrik.LockBuffer());
+    Tavrik.ClearBuffer();
+    Tavrik.frame[0] = first;
+    Tavrik.UnlockBuffer();
+}
+
+// Uncovered while another window has the focus, the window shows the frame it last presented
+// again at once, not what covered it; and not a frame drawn since, which an inactive window
+// does not present.
+TEST_F(SdlPresentationTest, AnExposedWindowShowsItsLastFrameAgainWhateverTheFocus) {
+    platform::PresentationSettings settings;
+    settings.renderer = platform::RendererChoice::Software;
+    sdl->SetPresentation(settings);
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    SDL_Window* window = sdl->Window(Tavrik.window);
+    Pump();
+    Draw(0xFFFF);
+    ASSERT_TRUE(Tavrik.ViewUpdate());
+    ASSERT_THAT(WindowPixel(0, 0), ShowsColour(0xFFFFFFu));
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    lost.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&lost);
+    platform::Message m;
+    while (sdl->PeekMessage(&m)) sdl->DispatchMessage(m);
+    ASSERT_EQ(Tavrik.active, 0);
+    Draw(0xF800);
+    ASSERT_TRUE(Tavrik.ViewUpdate());  // inactive: not presented
+    Scribble(window);
+    ASSERT_THAT(WindowPixel(0, 0), ShowsColour(0x00FF00u));
+    Expose(window);
+    while (sdl->PeekMessage(&m)) sdl->DispatchMessage(m);
+    EXPECT_THAT(WindowPixel(0, 0), ShowsColour(0xFFFFFFu));
+    EXPECT_THAT(WindowPixel(1, 0), ShowsColour(0x000000u));
+    EXPECT_THAT(WindowPixel(719, 719), ShowsColour(0x000000u));
+    EXPECT_EQ(Tavrik.active, 0);  // still inactive: the repaint took no focus
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+// Off (the default), an inactive window presents nothing; on, it presents every frame the
+// game draws, until the back buffer it presented is gone.
+TEST_F(SdlPresentationTest, PresentingWhileInactiveIsTheProgramsChoice) {
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        platform::PresentationSettings settings;
+        settings.renderer = platform::RendererChoice::Software;
+        sdl->SetPresentation(settings);
+        EXPECT_FALSE(sdl->PresentsWhileInactive());
+        sdl->SetPresentWhileInactive(on);
+        ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+        Pump();
+        Draw(0xFFFF);
+        ASSERT_TRUE(Tavrik.ViewUpdate());
+        Tavrik.active = 0;  // another window has the focus
+        Draw(0xF800);
+        ASSERT_TRUE(Tavrik.ViewUpdate());
+        EXPECT_THAT(WindowPixel(0, 0), ShowsColour(on ? 0xFF0000u : 0xFFFFFFu));
+        Draw(0x001F);
+        ASSERT_TRUE(Tavrik.ViewUpdate());
+        EXPECT_THAT(WindowPixel(0, 0), ShowsColour(on ? 0x0000FFu : 0xFFFFFFu));
+
+        // Another back buffer presented, then released: nothing is left to present, and
+        // nothing released is read.
+        platform::SurfaceDesc request;
+        request.caps = DDSCAPS_OFFSCREENPLAIN;
+        request.width = request.height = 720;
+        platform::Surface* other = nullptr;
+        ASSERT_EQ(Tavrik.directDraw->CreateSurface(request, &other), DD_OK);
+        ASSERT_EQ(Tavrik.primary->BltFast(0, 0, other, 0), DD_OK);
+        other->Release();
+        Draw(0xFFFF);
+        ASSERT_TRUE(Tavrik.ViewUpdate());
+        EXPECT_THAT(WindowPixel(0, 0), ShowsColour(0x000000u));
+        EXPECT_TRUE(Tavrik.CleanUp());
+        sdl = std::make_unique<platform::SdlPlatform>();
+        platform::SetHost(sdl.get());
+    }
+}
+
+// --scale larger than the screen: the first window keeps the largest whole scale that fits
+// (the dummy driver's screen is 1024 x 768, so only 1).
+TEST_F(SdlPresentationTest, TheFirstWindowFitsTheScreen) {
+    for (const int scale : {1, 2, 8}) {
+        SCOPED_TRACE(scale);
+        platform::PresentationSettings settings;
+        settings.scale = scale;
+        sdl->SetPresentation(settings);
+        ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+        ASSERT_LT(usable.h, 1440);
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl->Window(Tavrik.window), &w, &h);
+        EXPECT_EQ(w, 720);
+        EXPECT_EQ(h, 720);
+        EXPECT_TRUE(Tavrik.CleanUp());
+        sdl = std::make_unique<platform::SdlPlatform>();
+        platform::SetHost(sdl.get());
+    }
+}
+
 }  // namespace

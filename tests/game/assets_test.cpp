@@ -2,7 +2,9 @@
 // at the size and in the layout the game's reader understands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
@@ -283,15 +285,19 @@ TEST(AssetsTest, EveryPictureTheGameNamesIsThereAtItsSize) {
 
 #ifdef VALDREN_HAVE_TIFF_LOADER
 // The game's own reader takes every picture without a message box, at the expected size; the
-// masked ones come out colour-keyed from their alpha.
+// masked ones come out colour-keyed from their alpha. The pictures are opened as the game
+// opens them, by their names in the game folder (here the test's working directory, with the
+// pictures linked in): the engine's file names are short, and a build folder may be anywhere.
 TEST(AssetsTest, TheGamesReaderLoadsEveryPicture) {
+    std::filesystem::create_directory_symlink(kGame + "/images", "images");
     platform::HeadlessPlatform host;
     platform::SetHost(&host);
     SetPixelFormat(0xF800, 0x07E0, 0x001F);
     TiffLoader loader;
     for (const Expected& want : ExpectedPictures()) {
         SCOPED_TRACE(want.path);
-        std::string name = kGame + "/images/" + want.path;
+        std::string name = "images\\" + want.path;
+        std::replace(name.begin(), name.end(), '/', '\\');
         Image image;
         loader.Load(name.c_str(), &image, want.masked ? DRAW_MASKED : DRAW_SOLID);
         EXPECT_EQ(image.width, want.width);

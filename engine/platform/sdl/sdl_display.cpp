@@ -132,9 +132,9 @@ void SdlPrimary::Release() { delete this; }
 
 win::HResult SdlPrimary::Present(const SdlBackBuffer& source) {
     if (!window_) return DDERR_GENERIC;  // its window is gone
+    if (!lastSource_ || *lastSource_ != &source) lastSource_ = source.Liveness();
     if (changes_.Changed(source.pixels(), source.width(), source.height(), source.width() * 2)) {
-        const win::HResult result =
-            software_ ? PresentToFramebuffer(source) : PresentWithRenderer(source);
+        const win::HResult result = Show(source.pixels(), source.width(), source.height());
         if (result != DD_OK) {
             changes_.Invalidate();
             return result;
@@ -144,10 +144,28 @@ win::HResult SdlPrimary::Present(const SdlBackBuffer& source) {
     return DD_OK;
 }
 
+win::HResult SdlPrimary::Show(const uint16_t* pixels, int width, int height) {
+    return software_ ? PresentToFramebuffer(pixels, width, height)
+                     : PresentWithRenderer(pixels, width, height);
+}
+
+void SdlPrimary::Repaint() {
+    changes_.Invalidate();
+    int w = 0, h = 0;
+    const uint16_t* last = changes_.LastFrame(&w, &h);
+    // After a renderer reset the engine restores the surface first; until then it reads lost.
+    if (!window_ || !last || RendererReset()) return;
+    Show(last, w, h);
+}
+
+bool SdlPrimary::PresentLatest() {
+    if (!window_ || !lastSource_ || !*lastSource_ || RendererReset()) return false;
+    return Present(**lastSource_) == DD_OK;
+}
+
 // Nearest-neighbour to a whole multiple of the picture, then a linear pass to the final size:
 // pixels stay sharp and even at any size, without the shimmer of plain nearest at odd factors.
-win::HResult SdlPrimary::PresentWithRenderer(const SdlBackBuffer& source) {
-    const int w = source.width(), h = source.height();
+win::HResult SdlPrimary::PresentWithRenderer(const uint16_t* pixels, int w, int h) {
     if (!texture_) {
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB565,
                                      SDL_TEXTUREACCESS_STREAMING, w, h);
@@ -155,7 +173,7 @@ win::HResult SdlPrimary::PresentWithRenderer(const SdlBackBuffer& source) {
         SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
         if (host_) host_->Input().SetPicture(w, h, host_->Presentation().scaleMode);
     }
-    if (SDL_UpdateTexture(texture_, nullptr, source.pixels(), w * 2) != 0) return DDERR_GENERIC;
+    if (SDL_UpdateTexture(texture_, nullptr, pixels, w * 2) != 0) return DDERR_GENERIC;
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const Placement placed = PlacePicture(outW, outH, w, h, host_ ? host_->Presentation().scaleMode
@@ -189,17 +207,16 @@ win::HResult SdlPrimary::PresentWithRenderer(const SdlBackBuffer& source) {
 
 // SDL's software blitters straight into the window: a converting copy at 1x, else a conversion
 // into the window's format followed by a nearest-neighbour stretch.
-win::HResult SdlPrimary::PresentToFramebuffer(const SdlBackBuffer& source) {
-    const int w = source.width(), h = source.height();
+win::HResult SdlPrimary::PresentToFramebuffer(const uint16_t* pixels, int w, int h) {
     SDL_Surface* window = SDL_GetWindowSurface(window_);
     if (!window) return DDERR_GENERIC;
-    // Made for the back buffer first shown; made again should another one be presented.
-    if (source_ && (source_->pixels != source.pixels() || source_->w != w || source_->h != h)) {
+    // Made for the back buffer first shown; made again should other pixels be presented.
+    if (source_ && (source_->pixels != pixels || source_->w != w || source_->h != h)) {
         SDL_FreeSurface(source_);
         source_ = nullptr;
     }
     if (!source_) {
-        source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(source.pixels()), w, h,
+        source_ = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint16_t*>(pixels), w, h,
                                                      16, w * 2, SDL_PIXELFORMAT_RGB565);
         if (!source_) return DDERR_GENERIC;
         if (host_) host_->Input().SetPicture(w, h, host_->Presentation().scaleMode);

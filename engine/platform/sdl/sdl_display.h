@@ -19,6 +19,7 @@ class SdlPlatform;
 class SdlBackBuffer : public Surface {
 public:
     SdlBackBuffer(int width, int height, unsigned caps);
+    ~SdlBackBuffer() override { *alive_ = nullptr; }
 
     win::HResult GetDesc(SurfaceDesc* desc) override;
     win::HResult Lock(SurfaceDesc* desc, unsigned flags) override;
@@ -33,11 +34,15 @@ public:
     const uint16_t* pixels() const { return pixels_.data(); }
     int width() const { return width_; }
     int height() const { return height_; }
+    // Points at this buffer while it lives, then at null: a primary that presented it keeps
+    // this to present it again without outliving it.
+    std::shared_ptr<const SdlBackBuffer* const> Liveness() const { return alive_; }
 
 private:
     int width_, height_;
     unsigned caps_;
     std::vector<uint16_t> pixels_;
+    std::shared_ptr<const SdlBackBuffer*> alive_ = std::make_shared<const SdlBackBuffer*>(this);
 };
 
 // The window's picture, shown one of two ways: with a renderer (the back buffer uploaded into a
@@ -60,6 +65,12 @@ public:
     // The window shows something else now (exposed, resized, restored): present the next frame
     // even if it is unchanged.
     void Invalidate() { changes_.Invalidate(); }
+    // Shows the last frame presented again, at once and whatever the focus: the window system
+    // keeps no copy of an uncovered window's pixels, and an inactive game presents nothing.
+    void Repaint();
+    // Presents the back buffer presented last, as the engine has drawn it since, for a window
+    // that presents while it is not in front; false when there is none to present.
+    bool PresentLatest();
 
     win::HResult GetDesc(SurfaceDesc* desc) override;
     win::HResult Lock(SurfaceDesc* desc, unsigned flags) override;
@@ -73,8 +84,9 @@ public:
 
 private:
     win::HResult Present(const SdlBackBuffer& source);
-    win::HResult PresentWithRenderer(const SdlBackBuffer& source);
-    win::HResult PresentToFramebuffer(const SdlBackBuffer& source);
+    win::HResult Show(const uint16_t* pixels, int width, int height);
+    win::HResult PresentWithRenderer(const uint16_t* pixels, int width, int height);
+    win::HResult PresentToFramebuffer(const uint16_t* pixels, int width, int height);
     bool RendererReset() const;
     void FreeTextures();
 
@@ -91,6 +103,7 @@ private:
     SDL_Surface* staging_ = nullptr;  // the same in the window's format, for scaling
     FrameChangeDetector changes_;
     std::unique_ptr<SdlBackBuffer> back_;
+    std::shared_ptr<const SdlBackBuffer* const> lastSource_;  // the back buffer presented last
 };
 
 class SdlDisplay : public Display {

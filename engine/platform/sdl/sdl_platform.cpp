@@ -95,9 +95,25 @@ void SdlPlatform::PrepareMainWindow(SDL_Window* window) {
     if (presentation_.scale > 1 && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
         int w = 0, h = 0;
         SDL_GetWindowSize(window, &w, &h);
-        SDL_SetWindowSize(window, w * presentation_.scale, h * presentation_.scale);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        const int scale = FirstScale(window, w, h);
+        if (scale > 1) {
+            SDL_SetWindowSize(window, w * scale, h * scale);
+            SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        }
     }
+}
+
+// The scale asked for, as far as the screen's usable area (without panels and docks, and
+// without the window's frame where the window manager has told it) takes it: a larger window
+// would put its title bar off the screen.
+int SdlPlatform::FirstScale(SDL_Window* window, int width, int height) const {
+    const int display = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect usable{};
+    if (display < 0 || SDL_GetDisplayUsableBounds(display, &usable) != 0) return presentation_.scale;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) top = left = bottom = right = 0;
+    return ScaleThatFits(presentation_.scale, width, height, usable.w - left - right,
+                         usable.h - top - bottom);
 }
 
 bool SdlPlatform::IsFullScreenToggle(int32_t key, uint16_t modifiers) {
@@ -114,6 +130,11 @@ void SdlPlatform::ToggleFullScreen(WindowHandle handle) {
 
 void SdlPlatform::InvalidatePictures() {
     for (SdlPrimary* primary : primaries_) primary->Invalidate();
+}
+
+void SdlPlatform::RepaintPictures() {
+    repaintPending_ = false;
+    for (SdlPrimary* primary : primaries_) primary->Repaint();
 }
 
 void SdlPlatform::SetApplicationName(const char* title, const char* windowClass) {
@@ -259,12 +280,16 @@ void SdlPlatform::Translate(const SDL_Event& event) {
             const WindowHandle window = event.window.windowID;
             switch (event.window.event) {
                 case SDL_WINDOWEVENT_CLOSE: Queue(window, WM_CLOSE); break;
-                // What the window shows is no longer the last picture presented.
+                // What the window shows is no longer the last picture presented: it is shown
+                // again once the events at hand are read, active or not.
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED: InvalidatePictures(); break;
+                case SDL_WINDOWEVENT_MAXIMIZED:
+                    InvalidatePictures();
+                    repaintPending_ = true;
+                    break;
                 case SDL_WINDOWEVENT_MOVED: {
                     const uint32_t x = static_cast<uint32_t>(event.window.data1) & 0xFFFF;
                     const uint32_t y = static_cast<uint32_t>(event.window.data2) & 0xFFFF;
@@ -345,6 +370,7 @@ bool SdlPlatform::PeekMessage(Message* out) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) Translate(event);
     }
+    if (repaintPending_) RepaintPictures();
     // Pointer messages stay in order behind a button change that waits for its frame.
     bool buttonWaits = false;
     for (auto it = queue_.begin(); it != queue_.end(); ++it) {
@@ -397,7 +423,14 @@ bool SdlPlatform::CreateSoundDevice(SoundDevice** out) {
     return true;
 }
 
-void SdlPlatform::SkipPresentation() { PaceFrame(); }
+void SdlPlatform::SkipPresentation() {
+    if (presentWhileInactive_ && ForegroundWindow()) {
+        for (SdlPrimary* primary : primaries_) {
+            if (primary->PresentLatest()) return;  // paced there
+        }
+    }
+    PaceFrame();
+}
 
 void SdlPlatform::PaceFrame() {
     if (!pacing_) return;

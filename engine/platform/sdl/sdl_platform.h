@@ -101,6 +101,12 @@ public:
     void PaceFrame();
     // Without pacing, frames run as fast as they can (measurements).
     void SetPacing(bool on) { pacing_ = on; }
+    // Off by default: a window that is not active presents nothing, as the engine always did.
+    // On, the game's frames go on being shown while another window has the focus (not while
+    // the window is hidden or minimised), for a match the player watches rather than plays at
+    // this keyboard: a network match, a replay, the computer's turns.
+    void SetPresentWhileInactive(bool on) { presentWhileInactive_ = on; }
+    bool PresentsWhileInactive() const { return presentWhileInactive_; }
 
     // Translates one SDL event into window messages (exposed for the backend's tests).
     void Translate(const SDL_Event& event);
@@ -122,8 +128,10 @@ private:
     bool CloseRequestedDuringBox();
     void ChoosePresentationPath();
     void PrepareMainWindow(SDL_Window* window);
+    int FirstScale(SDL_Window* window, int width, int height) const;
     void ToggleFullScreen(WindowHandle window);
     void InvalidatePictures();
+    void RepaintPictures();
     void Queue(WindowHandle window, unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
 
     WindowClass class_;
@@ -135,6 +143,8 @@ private:
     bool keyDelivered_ = false;
     uint64_t nextTick_ = 0;
     bool pacing_ = true;
+    bool presentWhileInactive_ = false;
+    bool repaintPending_ = false;  // the window lost its picture (exposed, resized, restored)
     SdlInput input_;
     std::string title_;
     std::unique_ptr<SdlDisplay> display_;
