@@ -44,10 +44,6 @@ bool DisplayAvailable(const char* videoDriver, const char* x11Display,
     return given(videoDriver) || given(x11Display) || given(waylandDisplay);
 }
 
-bool PresentsWhileInactive(const Options& options) {
-    return options.hosting || !options.joinHost.empty() || !options.replayFile.empty();
-}
-
 LogChoice ChooseLogPath(const GameFolder& folder, bool folderWritable, std::string* warning) {
     switch (folder.source) {
         case FolderSource::WorkingDirectory:

@@ -40,13 +40,6 @@ inline constexpr const char* kNoDisplay =
     "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are unset); start the game in "
     "a desktop session, or set SDL_VIDEODRIVER to choose a video driver";
 
-// Whether the window goes on presenting while another window has the focus: in a match the
-// player watches rather than plays at this keyboard (a network match, where the other side
-// moves from afar; a replay), so the moves are seen; not in a hotseat match, where an inactive
-// window presents nothing, as the game always did. For the SDL platform's
-// SetPresentWhileInactive; the computer's turns are the caller's to add.
-bool PresentsWhileInactive(const Options& options);
-
 // Where debug.txt goes for a game folder: in the folder where the game has always written it,
 // but never into an installed tree, and into the per-user state folder when the folder cannot
 // be written (folderWritable, decided by the caller).

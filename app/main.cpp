@@ -190,6 +190,9 @@ struct WindowMatch {
 
     // After every shown frame: the lines over the picture, and the end of the source.
     void AfterShownFrame(FrameSource& from) {
+        // A match watched rather than played at this keyboard (the network's other side, a
+        // replay) is shown while another window has the focus; a hotseat match is not.
+        sdl->SetPresentWhileInactive(from.Watched());
         // The lines of the program's own go at the bottom, where the panels and menus are not.
         if (network) SetNotice(NoticePlace::Bottom, network->WaitingLine());
         if (replay) {
@@ -218,6 +221,7 @@ struct WindowMatch {
         }
     }
     bool closing = false;
+    platform::SdlPlatform* sdl = nullptr;
 };
 
 }  // namespace
@@ -238,6 +242,7 @@ int main(int argc, char** argv) {
     platform::SetHost(&sdl);
 
     WindowMatch match;
+    match.sdl = &sdl;
     FrameDriver& driver = TheFrameDriver();
     if (!options.replayFile.empty()) {
         auto replay = std::make_unique<ReplaySource>(*start.record);

@@ -203,29 +203,3 @@ TEST(OptionsTest, RendererFromTheEnvironment) {
 }
 
 }  // namespace
-
-namespace {
-
-// The window presents while not in front only in matches watched rather than played at this
-// keyboard.
-TEST(OptionsTest, WatchedMatchesPresentWhileInactive) {
-    const struct {
-        std::vector<std::string> words;
-        bool present;
-    } cases[] = {
-        {{}, false},
-        {{"--continue"}, false},
-        {{"--scale=2"}, false},
-        {{"--host"}, true},
-        {{"--join=box"}, true},
-        {{"--replay", "m.vrec"}, true},
-    };
-    for (const auto& c : cases) {
-        const Parsed parsed = Parse(c.words);
-        ASSERT_TRUE(parsed.ok) << parsed.error;
-        EXPECT_EQ(app::PresentsWhileInactive(parsed.options), c.present)
-            << (c.words.empty() ? "-" : c.words[0]);
-    }
-}
-
-}  // namespace

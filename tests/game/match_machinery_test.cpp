@@ -25,6 +25,7 @@
 #include "match_files.h"
 #include "match_harness.h"
 #include "movement_rules.h"
+#include "net_match.h"
 #include "pointer_control.h"
 #include "result_screen.h"
 #include "roster.h"
@@ -287,6 +288,23 @@ TEST_F(MatchMachineryTest, ARecordIsMadeOnlyOnceTheMatchHasChanged) {
     std::string error;
     ASSERT_TRUE(ParseRecord(ReadText(path), &record, &error)) << error;
     EXPECT_EQ(record.frames, matches::Progress().frames) << "every frame from the first";
+}
+
+// The window presents while not in front for the matches watched rather than played at this
+// keyboard: a replay and the network match; live play and a continued match are not.
+TEST(FrameSourceTest, WatchedSourcesAreTheReplayAndTheNetwork) {
+    Record record;
+    EXPECT_FALSE(LiveSource().Watched());
+    EXPECT_FALSE(ContinueSource(record).Watched());
+    EXPECT_TRUE(ReplaySource(record).Watched());
+    net::Setup setup;
+    setup.hosting = true;
+    setup.port = 0;  // any free port
+    std::string error;
+    const auto match = net::NetMatch::Start(setup, &error);
+    ASSERT_TRUE(match) << error;
+    EXPECT_TRUE(match->Watched());
+    EXPECT_EQ(match->WaitingLine(), "Waiting for the other player on port 0");
 }
 
 }  // namespace
