@@ -68,6 +68,11 @@ void PrepareMatch(const app::Options& options) {
         }
         if (options.scriptFile.empty()) return;
         start.path = options.scriptFile;
+    } else if (!options.continueFile.empty()) {
+        start.path = options.continueFile;
+        if (RecordInUse(start.path)) {
+            Refuse(start.path + ": the match is being played in another window");
+        }
     } else if (options.replayFile.empty()) {
         start.matchesFolder = app::StateFolder("matches", &error);
         if (start.matchesFolder.empty()) {
@@ -184,6 +189,8 @@ struct WindowMatch {
     std::unique_ptr<FrameSource> source;
     net::NetMatch* network = nullptr;
     ReplaySource* replay = nullptr;
+    ContinueSource* resumed = nullptr;
+    std::string resumedPath;
     MatchRecorder recorder;
     MatchProgress progress;
     int32_t recordFailureTurn = -1;  // the turn in which the record failed; -1 while it has not
@@ -203,6 +210,11 @@ struct WindowMatch {
                 std::fprintf(stderr, "valdren: the replay reached the end of the record at frame %lld: %s\n",
                              static_cast<long long>(progress.frames), MatchSummary(progress).c_str());
             }
+        }
+        if (resumed && resumed->CaughtUp()) {
+            std::fprintf(stderr, "valdren: resumed the match of %s at frame %lld (turn %d)\n",
+                         resumedPath.c_str(), static_cast<long long>(progress.frames), progress.turn);
+            resumed = nullptr;
         }
         // A record that cannot be written is shown until the next End Turn.
         if (!recorder.Failure().empty() && recordFailureTurn < 0) {
@@ -251,7 +263,10 @@ int main(int argc, char** argv) {
     } else {
         if (options.continueMatch) {
             match.recorder.Resume(start.path, *start.record);
-            match.source = std::make_unique<ContinueSource>(*start.record);
+            auto resumed = std::make_unique<ContinueSource>(*start.record);
+            match.resumed = resumed.get();
+            match.resumedPath = start.path;
+            match.source = std::move(resumed);
         } else if (!start.matchesFolder.empty()) {
             match.recorder.Start(start.matchesFolder, VALDREN_VERSION);
         }

@@ -111,9 +111,12 @@ constexpr OptionRow kOptions[] = {
     {"data", 0, Argument::Required, "DIR",
      "play the game folder DIR (with chars/, maps/ and images/) instead of the installed one",
      SetText<&Options::dataFolder>},
-    {"continue", 0, Argument::None, nullptr,
-     "resume the last match where it was left (from its record)",
-     [](Options& o, const char*, std::string*) { return o.continueMatch = true; }},
+    {"continue", 0, Argument::Optional, "FILE",
+     "resume the last match where it was left (from its record), or the match of the record FILE",
+     [](Options& o, const char* v, std::string* why) {
+         o.continueMatch = true;
+         return !v || SetText<&Options::continueFile>(o, v, why);
+     }},
     {"replay", 0, Argument::Required, "FILE", "play the match record FILE back in the window",
      SetText<&Options::replayFile>},
     {"headless", 0, Argument::None, nullptr,

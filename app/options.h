@@ -15,6 +15,7 @@ struct Options {
     bool version = false;
     std::string dataFolder;  // --data: empty means "search the usual places"
     bool continueMatch = false;  // --continue: resume the last recorded match
+    std::string continueFile;    // --continue=FILE: resume the match of this record instead
     std::string replayFile;      // --replay: play this record back instead of a new match
     bool headless = false;       // --headless: with --replay, no window; print the final state
     bool hosting = false;        // --host: wait for an opponent and play Friendly

@@ -35,6 +35,10 @@ TEST(OptionsTest, AcceptedForms) {
     EXPECT_EQ(Parse({"--data", "/srv/mod"}).options.dataFolder, "/srv/mod");
     EXPECT_EQ(Parse({"--data=/srv/mod"}).options.dataFolder, "/srv/mod");
     EXPECT_TRUE(Parse({"--continue"}).options.continueMatch);
+    EXPECT_EQ(Parse({"--continue"}).options.continueFile, "");
+    const Parsed chosen = Parse({"--continue=old.vrec"});
+    EXPECT_TRUE(chosen.options.continueMatch);
+    EXPECT_EQ(chosen.options.continueFile, "old.vrec");
     const Parsed replay = Parse({"--replay", "m.vrec", "--headless"});
     EXPECT_EQ(replay.options.replayFile, "m.vrec");
     EXPECT_TRUE(replay.options.headless);
@@ -113,7 +117,8 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--host", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
         {{"--ho", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
         {{"--host=7300", "7301"}, "unexpected argument '7301'"},
-        {{"--continue", "7300"}, "unexpected argument '7300'"},
+        {{"--continue", "m.vrec"},
+         "unexpected argument 'm.vrec' (to give --continue a value, write --continue=m.vrec)"},
         {{"--host", "--join=box"}, "--host and --join exclude each other"},
         {{"--host", "--continue"},
          "a network match cannot be --continue'd or --replay'ed; start a new one"},
@@ -124,7 +129,7 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--host", "--headless"},
          "--headless needs --replay FILE, or --script FILE with --host or --join"},
         {{"--continue", "--replay", "m.vrec"}, "--continue and --replay exclude each other"},
-        {{"--continue=now"}, "option '--continue' takes no value"},
+        {{"--continue="}, "invalid value '' for --continue: an empty value"},
         {{"--renderer=gpu"}, "invalid value 'gpu' for --renderer: use auto, accelerated or software"},
         {{"--renderer"}, "option '--renderer' needs a value"},
         {{"--scale-mode=stretch"}, "invalid value 'stretch' for --scale-mode: use fit or integer"},
@@ -144,7 +149,7 @@ TEST(OptionsTest, HelpListsEveryOptionWithTheVersion) {
     const std::string help = app::HelpText("valdren");
     EXPECT_EQ(help.rfind("Valdren ", 0), 0u);
     for (const char* name :
-         {"--help", "--version", "--data DIR", "--continue", "--replay FILE", "--headless",
+         {"--help", "--version", "--data DIR", "--continue[=FILE]", "--replay FILE", "--headless",
           "--host[=PORT]", "--join HOST[:PORT]", "--script FILE", "--frame-log FILE",
           "--renderer WHICH", "--scale-mode MODE", "--scale N"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;

@@ -174,4 +174,35 @@ TEST_F(MatchProgramTest, AMatchBeingPlayedIsNotContinuedTwice) {
     EXPECT_FALSE(Logged());
 }
 
+// --continue=FILE continues the record named, wherever it is, with the same checks; --continue
+// alone names the record it picked, and when that match was last played.
+TEST_F(MatchProgramTest, ContinueNamesTheRecordItContinuesOrTakesTheOneGiven) {
+    const std::string chosen = TestDirectory() + "/elsewhere.vrec";
+    fs::copy_file(RecordShortMatch(), chosen);
+    const int fd = open(chosen.c_str(), O_WRONLY);
+    ASSERT_TRUE(LockRecord(fd));
+    ProgramRun run = Run({"--continue=" + chosen});
+    close(fd);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "valdren: " + chosen + ": the match is being played in another window\n");
+
+    const std::string garbage = TestDirectory() + "/garbage.vrec";
+    std::ofstream(garbage) << "not a record";
+    run = Run({"--continue=" + garbage});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "valdren: " + garbage + ": not a Valdren match record\n");
+
+    const std::string matches = TestDirectory() + "/home/.local/state/valdren/matches";
+    fs::create_directories(matches);
+    const std::string newest = matches + "/match-2.vrec";
+    std::ofstream(newest) << "damaged";
+    run = Run({"--continue"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("valdren: continuing the match recorded in " + newest + " (last played 20", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("valdren: " + newest + ": not a Valdren match record\n"), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(Logged());
+}
+
 }  // namespace
