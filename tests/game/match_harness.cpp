@@ -12,7 +12,7 @@ struct Harness {
     std::unique_ptr<Record> record;
     std::unique_ptr<FrameSource> source;
     ReplaySource* replay = nullptr;
-    MatchRecorder recorder;
+    std::unique_ptr<MatchRecorder> recorder = std::make_unique<MatchRecorder>();
     MatchProgress progress;
     bool observing = false;
 };
@@ -26,21 +26,21 @@ void Observe(bool record) {
     Harness& h = The();
     if (h.observing) return;
     h.observing = true;
-    if (record) TheFrameDriver().AddObserver(&h.recorder);
+    if (record) TheFrameDriver().AddObserver(h.recorder.get());
     TheFrameDriver().AddObserver(&h.progress);
 }
 
 }  // namespace
 
 void StartRecording(const std::string& folder, const std::string& gameVersion) {
-    The().recorder.Start(folder, gameVersion);
+    The().recorder->Start(folder, gameVersion);
     Observe(true);
 }
 
 void StartContinue(const std::string& path, std::unique_ptr<Record> record) {
     Harness& h = The();
     h.record = std::move(record);
-    h.recorder.Resume(path, *h.record);
+    h.recorder->Resume(path, *h.record);
     h.source = std::make_unique<ContinueSource>(*h.record);
     TheFrameDriver().SetSource(h.source.get());
     Observe(true);
@@ -62,23 +62,21 @@ void StartReplay(std::unique_ptr<Record> record) {
     Observe(false);
 }
 
-void FinishRecording() { The().recorder.Finish(); }
+void FinishRecording() { The().recorder->Finish(); }
 
 const MatchProgress& Progress() { return The().progress; }
 
-MatchRecorder& Recorder() { return The().recorder; }
+MatchRecorder& Recorder() { return *The().recorder; }
 
 ReplaySource* Replay() { return The().replay; }
 
 void ResetMatchSession() {
     TheFrameDriver().Reset();
     Harness& h = The();
-    h.recorder.Finish();
+    h.recorder = std::make_unique<MatchRecorder>();  // the old one finishes as it goes
     h.source.reset();
     h.record.reset();
     h.replay = nullptr;
-    h.recorder.~MatchRecorder();
-    new (&h.recorder) MatchRecorder();
     h.progress = MatchProgress{};
     h.observing = false;
 }
