@@ -9,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -82,9 +86,10 @@ void WriteScenario(const fs::path& folder) {
     }
 }
 
-// Aldric walks two tiles and attacks Gorath, who strikes back; Mirela casts Incinerate on
-// Vyra, who falls; End Turn. Leaves the script on the turn banner, with time to hear it.
-void ScriptTheMatch(platform::HeadlessPlatform& host) {
+// Aldric walks two tiles and attacks Gorath, who strikes back; then, unless only the melee
+// exchange is wanted, Mirela casts Incinerate on Vyra, who falls, and End Turn. Leaves the
+// script with time to hear the last effect.
+void ScriptTheMatch(platform::HeadlessPlatform& host, bool meleeOnly = false) {
     auto press = [&](int vk, int count = 1) {
         for (int i = 0; i < count; ++i) host.Press(vk, 2, 2);
     };
@@ -98,6 +103,7 @@ void ScriptTheMatch(platform::HeadlessPlatform& host) {
     press(VK_RIGHT);
     press(VK_RETURN);  // Gorath
     host.RunFrames(420);
+    if (meleeOnly) return;
     press(VK_LEFT, 4);
     press(VK_DOWN, 3);
     press(VK_RETURN);  // Mirela
@@ -213,6 +219,125 @@ TEST_F(MatchSoundTest, TheStateIsTheSameWithAndWithoutSound) {
         }
         Tavrik.CleanUp();
         platform::SetHost(&host);
+    }
+}
+
+// The real program, started with args and the environment entries added, asked to close after
+// `seconds` as a desktop would (SIGTERM, which SDL turns into its quit event).
+class Program {
+  public:
+    Program(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+        pid_ = fork();
+        if (pid_ != 0) return;
+        for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv;
+        const std::string program = std::string(VALDREN_GAME_DIR) + "/valdren";
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    // Asks it to close and returns its exit status (killed if it does not close in 10 s).
+    int Close() {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        for (int i = 0; i < 1000 && waitpid(pid_, &status, WNOHANG) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (waitpid(pid_, &status, WNOHANG) == 0) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, &status, 0);
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+std::vector<int16_t> ReadSamples(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+}
+
+// The loudest 20 ms between two times, in dBFS.
+double LoudestDb(const std::vector<int16_t>& samples, double from, double to) {
+    constexpr int kRate = platform::HeadlessPlatform::kSoundRate;
+    const size_t window = kRate / 50;
+    double loudest = 0;
+    const size_t first = static_cast<size_t>(std::max(0.0, from) * kRate);
+    const size_t last = std::min(samples.size(), static_cast<size_t>(to * kRate));
+    for (size_t start = first; start + window <= last; start += window / 2) {
+        double sum = 0;
+        for (size_t i = start; i < start + window; ++i) sum += double(samples[i]) * samples[i];
+        loudest = std::max(loudest, std::sqrt(sum / window) / 32768.0);
+    }
+    return loudest > 0 ? 20 * std::log10(loudest) : -200;
+}
+
+// The real program replays the scripted match's melee with SDL's disk audio driver writing what it
+// plays to a file: the exchange is heard, the frames after the match are silent with the
+// ambient loop off, and muted nothing is heard at all.
+TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
+    const std::string records = TestDirectory() + "/records";
+    fs::create_directories(records);
+    MatchSound sound(SoundSettings{});
+    TheFrameDriver().AddObserver(&sound);
+    ScriptTheMatch(host, true);
+    matches::StartRecording(records, VALDREN_VERSION);
+    RunProgram();
+    matches::FinishRecording();
+    TheFrameDriver().RemoveObserver(&sound);
+    const std::string record = LatestRecord(records);
+    ASSERT_NE(record, "");
+    const double matchSeconds = static_cast<double>(matches::Progress().frames) / 60;
+
+    const fs::path folder = TestDirectory() + "/folder";
+    fs::create_directories(folder);
+    WriteScenario(folder);
+    fs::create_directory_symlink(fs::path(VALDREN_GAME_DIR) / "images", folder / "images");
+    auto run = [&](const std::string& output, const std::vector<std::string>& extra) {
+        std::vector<std::string> args = {"--data", folder.string(), "--replay", record};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return Program(args, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                              "SDL_DISKAUDIOFILE=" + TestDirectory() + "/" + output,
+                              "HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=",
+                              "XDG_CONFIG_HOME=" + TestDirectory() + "/config"});
+    };
+    // Both at once, to keep the test short: the match, then two and a half idle seconds.
+    Program heard = run("heard.raw", {"--ambient=off"});
+    Program muted = run("muted.raw", {"--ambient=off", "--mute"});
+    std::this_thread::sleep_for(std::chrono::duration<double>(matchSeconds + 2.5));
+    EXPECT_EQ(heard.Close(), 0);
+    EXPECT_EQ(muted.Close(), 0);
+
+    // The file starts when the device opens, just before the first frame; frames are paced
+    // at 60 a second, and a loaded machine may run late: the exchange is looked for with room
+    // on both sides.
+    const std::vector<int16_t> samples = ReadSamples(TestDirectory() + "/heard.raw");
+    const double seconds = static_cast<double>(samples.size()) / platform::HeadlessPlatform::kSoundRate;
+    ASSERT_GT(seconds, matchSeconds + 1.5) << "the capture is too short";
+    auto at = [](long frame) { return static_cast<double>(frame - 1) / 60; };
+    const double slash = at(FrameOf(host, "slash")), counter = at(FrameOf(host, "counter"));
+    EXPECT_GT(LoudestDb(samples, slash, slash + 1.0), -30) << "the slash at " << slash << " s";
+    EXPECT_GT(LoudestDb(samples, counter, counter + 1.0), -30) << "the counter at " << counter << " s";
+    // The last second: the match over, nothing playing.
+    EXPECT_LT(LoudestDb(samples, seconds - 1.0, seconds), -60);
+
+    const std::vector<int16_t> silent = ReadSamples(TestDirectory() + "/muted.raw");
+    ASSERT_GT(static_cast<double>(silent.size()) / platform::HeadlessPlatform::kSoundRate,
+              matchSeconds + 1.5);
+    EXPECT_LT(LoudestDb(silent, 0, matchSeconds + 2), -60);
+    if (const char* keep = std::getenv("VALDREN_KEEP_CAPTURE")) {
+        fs::copy_file(TestDirectory() + "/heard.raw", keep, fs::copy_options::overwrite_existing);
     }
 }
 
