@@ -5,9 +5,12 @@
 
 namespace {
 
-// The limiter keeps the sum under this, a little below full scale.
-constexpr float kCeiling = 0.97f * 32767.0f;
-// How fast the limiter's gain recovers after a peak: about 0.1 s.
+// The limiter aims at this, a little below full scale; samples are never let past kClip.
+constexpr float kCeiling = 0.95f * 32767.0f;
+constexpr float kClip = 0.97f * 32767.0f;
+// Its gain falls ahead of a peak (it looks kLookahead samples ahead and gets within 1 % of the
+// gain the peak needs in that time), and recovers over about 0.1 s.
+constexpr float kAttack = 5.0f / SoundMixer::kLookahead;
 constexpr float kRelease = 1.0f / 4410.0f;
 // How fast volume and mute changes are applied: about 20 ms.
 constexpr float kMasterGlide = 1.0f / 882.0f;
@@ -75,7 +78,8 @@ void SoundMixer::Render(int16_t* out, int frames) {
     const float target = MasterTarget();
     bool any = false;
     for (const Voice& voice : voices_) any = any || voice.clip >= 0;
-    if (!any && master_ == target) {
+    const bool delayed = std::any_of(delay_.begin(), delay_.end(), [](float v) { return v != 0; });
+    if (!any && !delayed && master_ == target) {
         // Nothing plays: silence without touching a sample (an idle game costs nothing here).
         std::fill(out, out + frames, int16_t{0});
         limiter_ = 1;
@@ -107,15 +111,32 @@ void SoundMixer::Render(int16_t* out, int frames) {
         }
         if (voice.position >= length && !voice.loop) voice = Voice{};
     }
+    // The sum after the master gain, behind what is still delayed from the last render.
+    const int n = frames + kLookahead;
+    signal_.resize(static_cast<size_t>(n));
+    needed_.resize(static_cast<size_t>(n));
+    window_.resize(static_cast<size_t>(n));
+    std::copy(delay_.begin(), delay_.end(), signal_.begin());
     for (int i = 0; i < frames; ++i) {
         master_ += std::clamp(target - master_, -kMasterGlide, kMasterGlide);
-        const float x = mix_[i] * master_;
-        const float level = std::fabs(x) * limiter_;
-        if (level > kCeiling) {
-            limiter_ = kCeiling / std::fabs(x);
-        } else {
-            limiter_ += (1.0f - limiter_) * kRelease;
-        }
-        out[i] = static_cast<int16_t>(std::lrintf(std::clamp(x * limiter_, -kCeiling, kCeiling)));
+        signal_[kLookahead + i] = mix_[i] * master_;
     }
+    for (int i = 0; i < n; ++i) {
+        const float level = std::fabs(signal_[i]);
+        needed_[i] = level > kCeiling ? kCeiling / level : 1.0f;
+    }
+    // The least gain needed in each sample's lookahead window (a sliding minimum).
+    int head = 0, tail = 0;
+    for (int i = 0; i < n; ++i) {
+        while (tail > head && needed_[window_[tail - 1]] >= needed_[i]) --tail;
+        window_[tail++] = i;
+        const int start = i - kLookahead;
+        if (start < 0) continue;
+        while (window_[head] < start) ++head;
+        const float goal = needed_[window_[head]];
+        limiter_ += goal < limiter_ ? (goal - limiter_) * kAttack : std::min(goal - limiter_, kRelease);
+        const float y = signal_[start] * limiter_;
+        out[start] = static_cast<int16_t>(std::lrintf(std::clamp(y, -kClip, kClip)));
+    }
+    std::copy(signal_.begin() + frames, signal_.end(), delay_.begin());
 }

@@ -23,6 +23,8 @@ class SoundMixer : public platform::AudioSource {
     static constexpr int kVoices = 16;
     // Fades of started and stopped loops, long enough not to click.
     static constexpr int kFadeSamples = 441;  // 10 ms at 44.1 kHz
+    // The limiter looks this far ahead (2 ms at 44.1 kHz), so the output is that much late.
+    static constexpr int kLookahead = 88;
 
     // The clips, by number. Set before the device plays; voices refer to them by number.
     void SetClips(std::vector<SoundClip> clips);
@@ -64,4 +66,7 @@ class SoundMixer : public platform::AudioSource {
     float master_ = 1;        // the master gain now, moving towards MasterTarget
     float limiter_ = 1;       // the limiter's gain now
     std::vector<float> mix_;  // the sum of one render, before master and limiter
+    std::array<float, kLookahead> delay_{};  // the last render's samples not yet sent
+    std::vector<float> signal_, needed_;     // the render's work, kept to spare allocations
+    std::vector<int> window_;
 };
