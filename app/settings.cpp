@@ -25,6 +25,20 @@ std::string Trim(const std::string& text) {
     return text.substr(first, last - first + 1);
 }
 
+// Text from the file as it can be shown on a terminal: other bytes as \xNN.
+std::string Printable(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F) {
+            out += static_cast<char>(c);
+        } else {
+            static const char kHex[] = "0123456789abcdef";
+            out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 bool ReadWhole(const std::string& text, int low, int high, int* out) {
     if (text.empty() || text.size() > 3) return false;
     for (char c : text) {
@@ -137,7 +151,7 @@ bool LoadSettings(const std::string& path, Settings* settings, std::vector<std::
         if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
         const size_t equals = text.find('=');
         if (equals == std::string::npos) {
-            warnings->push_back(where + "\"" + text + "\" is not key=value: the line is ignored");
+            warnings->push_back(where + "\"" + Printable(text) + "\" is not key=value: the line is ignored");
             continue;
         }
         const std::string key = Trim(text.substr(0, equals)), value = Trim(text.substr(equals + 1));
@@ -146,9 +160,9 @@ bool LoadSettings(const std::string& path, Settings* settings, std::vector<std::
             if (key == k.name) found = &k;
         }
         if (!found) {
-            warnings->push_back(where + "unknown setting \"" + key + "\": the line is ignored");
+            warnings->push_back(where + "unknown setting \"" + Printable(key) + "\": the line is ignored");
         } else if (!found->read(value, settings)) {
-            warnings->push_back(where + "\"" + value + "\" for " + key + " is not " + found->expected +
+            warnings->push_back(where + "\"" + Printable(value) + "\" for " + key + " is not " + found->expected +
                                 ": " + key + " keeps its default");
         }
     }

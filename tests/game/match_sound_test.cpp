@@ -226,13 +226,16 @@ TEST_F(MatchSoundTest, TheStateIsTheSameWithAndWithoutSound) {
 // `seconds` as a desktop would (SIGTERM, which SDL turns into its quit event).
 class Program {
   public:
-    Program(const std::vector<std::string>& args, const std::vector<std::string>& environment) {
+    // Its standard error goes to the file errors.
+    Program(const std::vector<std::string>& args, const std::vector<std::string>& environment,
+            const std::string& errors) {
         pid_ = fork();
         if (pid_ != 0) return;
         for (const std::string& entry : environment) putenv(const_cast<char*>(entry.c_str()));
         const int null = open("/dev/null", O_WRONLY);
+        const int err = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(null, 1);
-        dup2(null, 2);
+        dup2(err, 2);
         std::vector<char*> argv;
         const std::string program = std::string(VALDREN_GAME_DIR) + "/valdren";
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -304,20 +307,34 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
     fs::create_directories(folder);
     WriteScenario(folder);
     fs::create_directory_symlink(fs::path(VALDREN_GAME_DIR) / "images", folder / "images");
-    auto run = [&](const std::string& output, const std::vector<std::string>& extra) {
+    // The heard run takes the ambient loop's setting from its settings file, which also holds
+    // a line it cannot use; the muted one has options only.
+    const std::string config = TestDirectory() + "/config";
+    fs::create_directories(config + "/heard/valdren");
+    std::ofstream(config + "/heard/valdren/settings.ini") << "ambient=off\nvolume=loud\n";
+    auto run = [&](const std::string& name, const std::vector<std::string>& extra) {
         std::vector<std::string> args = {"--data", folder.string(), "--replay", record};
         args.insert(args.end(), extra.begin(), extra.end());
-        return Program(args, {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
-                              "SDL_DISKAUDIOFILE=" + TestDirectory() + "/" + output,
-                              "HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=",
-                              "XDG_CONFIG_HOME=" + TestDirectory() + "/config"});
+        return Program(args,
+                       {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
+                        "SDL_DISKAUDIOFILE=" + TestDirectory() + "/" + name + ".raw",
+                        "HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=",
+                        "XDG_CONFIG_HOME=" + config + "/" + name},
+                       TestDirectory() + "/" + name + ".err");
     };
     // Both at once, to keep the test short: the match, then two and a half idle seconds.
-    Program heard = run("heard.raw", {"--ambient=off"});
-    Program muted = run("muted.raw", {"--ambient=off", "--mute"});
+    Program heard = run("heard", {});
+    Program muted = run("muted", {"--ambient=off", "--mute"});
     std::this_thread::sleep_for(std::chrono::duration<double>(matchSeconds + 2.5));
     EXPECT_EQ(heard.Close(), 0);
     EXPECT_EQ(muted.Close(), 0);
+    EXPECT_NE(ReadText(TestDirectory() + "/heard.err")
+                  .find("valdren: " + config + "/heard/valdren/settings.ini:2: \"loud\" for volume is not a whole number from 0 to 100: volume keeps its default\n"),
+              std::string::npos)
+        << ReadText(TestDirectory() + "/heard.err");
+    // Nothing was changed while playing: the file is as it was.
+    EXPECT_EQ(ReadText(config + "/heard/valdren/settings.ini"), "ambient=off\nvolume=loud\n");
+    EXPECT_FALSE(fs::exists(config + "/muted/valdren/settings.ini"));
 
     // The file starts when the device opens, just before the first frame; frames are paced
     // at 60 a second, and a loaded machine may run late: the exchange is looked for with room
