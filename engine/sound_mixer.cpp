@@ -87,29 +87,7 @@ void SoundMixer::Render(int16_t* out, int frames) {
     }
     mix_.assign(static_cast<size_t>(frames), 0.0f);
     for (Voice& voice : voices_) {
-        if (voice.clip < 0) continue;
-        const std::vector<int16_t>& samples = clips_[voice.clip].samples;
-        const int length = static_cast<int>(samples.size());
-        for (int i = 0; i < frames; ++i) {
-            if (voice.position >= length) {
-                if (!voice.loop) break;
-                voice.position = 0;
-            }
-            if (voice.fadeStep != 0) {
-                voice.fade += voice.fadeStep;
-                if (voice.fade >= 1.0f) {
-                    voice.fade = 1.0f;
-                    voice.fadeStep = 0;
-                } else if (voice.fade <= 0.0f) {
-                    voice.fade = 0.0f;
-                    voice.position = length;
-                    voice.loop = false;
-                    break;
-                }
-            }
-            mix_[i] += samples[voice.position++] * voice.gain * voice.fade;
-        }
-        if (voice.position >= length && !voice.loop) voice = Voice{};
+        if (voice.clip >= 0) AddVoice(voice, frames);
     }
     // The sum after the master gain, behind what is still delayed from the last render.
     const int n = frames + kLookahead;
@@ -117,15 +95,72 @@ void SoundMixer::Render(int16_t* out, int frames) {
     needed_.resize(static_cast<size_t>(n));
     window_.resize(static_cast<size_t>(n));
     std::copy(delay_.begin(), delay_.end(), signal_.begin());
-    for (int i = 0; i < frames; ++i) {
+    int i = 0;
+    for (; i < frames && master_ != target; ++i) {
         master_ += std::clamp(target - master_, -kMasterGlide, kMasterGlide);
         signal_[kLookahead + i] = mix_[i] * master_;
     }
+    for (; i < frames; ++i) signal_[kLookahead + i] = mix_[i] * master_;
+    float loudest = 0;
+    for (int i = 0; i < n; ++i) loudest = std::max(loudest, std::fabs(signal_[i]));
+    if (loudest <= kCeiling && limiter_ == 1.0f) {
+        // Nothing to limit, the common case: the delayed samples go out as they are.
+        for (int k = 0; k < frames; ++k) out[k] = static_cast<int16_t>(std::lrintf(signal_[k]));
+    } else {
+        Limit(out, frames);
+    }
+    std::copy(signal_.begin() + frames, signal_.end(), delay_.begin());
+}
+
+// Adds one voice's next samples into the render's sum, a run at a time: to the clip's end, then
+// again from its start for a loop; a sample at a time only while the voice fades.
+void SoundMixer::AddVoice(Voice& voice, int frames) {
+    const std::vector<int16_t>& samples = clips_[voice.clip].samples;
+    const int length = static_cast<int>(samples.size());
+    int i = 0;
+    while (i < frames) {
+        if (voice.position >= length) {
+            if (!voice.loop) break;
+            voice.position = 0;
+        }
+        const int run = std::min(frames - i, length - voice.position);
+        const int16_t* from = samples.data() + voice.position;
+        float* to = mix_.data() + i;
+        if (voice.fadeStep == 0) {
+            const float gain = voice.gain * voice.fade;
+            for (int k = 0; k < run; ++k) to[k] += from[k] * gain;
+            i += run;
+            voice.position += run;
+            continue;
+        }
+        int k = 0;
+        for (; k < run && voice.fadeStep != 0; ++k) {
+            voice.fade += voice.fadeStep;
+            if (voice.fade >= 1.0f) {
+                voice.fade = 1.0f;
+                voice.fadeStep = 0;
+            } else if (voice.fade <= 0.0f) {
+                voice.position = length;
+                voice.loop = false;
+                break;
+            }
+            to[k] += from[k] * voice.gain * voice.fade;
+        }
+        if (voice.fade <= 0.0f) break;
+        i += k;
+        voice.position += k;
+    }
+    if (voice.position >= length && !voice.loop) voice = Voice{};
+}
+
+// Brings the render's samples under the ceiling: the gain each sample's look-ahead window
+// needs (a sliding minimum), approached smoothly before the peak arrives.
+void SoundMixer::Limit(int16_t* out, int frames) {
+    const int n = frames + kLookahead;
     for (int i = 0; i < n; ++i) {
         const float level = std::fabs(signal_[i]);
         needed_[i] = level > kCeiling ? kCeiling / level : 1.0f;
     }
-    // The least gain needed in each sample's lookahead window (a sliding minimum).
     int head = 0, tail = 0;
     for (int i = 0; i < n; ++i) {
         while (tail > head && needed_[window_[tail - 1]] >= needed_[i]) --tail;
@@ -138,5 +173,4 @@ void SoundMixer::Render(int16_t* out, int frames) {
         const float y = signal_[start] * limiter_;
         out[start] = static_cast<int16_t>(std::lrintf(std::clamp(y, -kClip, kClip)));
     }
-    std::copy(signal_.begin() + frames, signal_.end(), delay_.begin());
 }

@@ -57,6 +57,8 @@ class SoundMixer : public platform::AudioSource {
         float fadeStep = 0;   // per sample; negative fades out and frees the voice at 0
     };
     float MasterTarget() const;
+    void AddVoice(Voice& voice, int frames);
+    void Limit(int16_t* out, int frames);
 
     std::vector<SoundClip> clips_;
     std::array<Voice, kVoices> voices_{};

@@ -336,16 +336,30 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
     EXPECT_EQ(ReadText(config + "/heard/valdren/settings.ini"), "ambient=off\nvolume=loud\n");
     EXPECT_FALSE(fs::exists(config + "/muted/valdren/settings.ini"));
 
-    // The file starts when the device opens, just before the first frame; frames are paced
-    // at 60 a second, and a loaded machine may run late: the exchange is looked for with room
-    // on both sides.
+    // The file starts when the device opens, a moment before the first frame; the first sound
+    // (leaving the help screen) sets the clock, and frames follow at 60 a second.
     const std::vector<int16_t> samples = ReadSamples(TestDirectory() + "/heard.raw");
-    const double seconds = static_cast<double>(samples.size()) / platform::HeadlessPlatform::kSoundRate;
+    constexpr int kRate = platform::HeadlessPlatform::kSoundRate;
+    const double seconds = static_cast<double>(samples.size()) / kRate;
     ASSERT_GT(seconds, matchSeconds + 1.5) << "the capture is too short";
-    auto at = [](long frame) { return static_cast<double>(frame - 1) / 60; };
+    size_t onset = 0;
+    while (onset < samples.size() && std::abs(samples[onset]) < 100) ++onset;
+    ASSERT_LT(onset, samples.size()) << "nothing was heard";
+    const long first = host.soundEffects.front().frame;
+    auto at = [&](long frame) { return static_cast<double>(onset) / kRate + (frame - first) / 60.0; };
+    long figure = 0;
+    for (const platform::RecordedEffect& e : host.soundEffects) {
+        if (e.name == "damage") {
+            figure = e.frame;
+            break;
+        }
+    }
     const double slash = at(FrameOf(host, "slash")), counter = at(FrameOf(host, "counter"));
-    EXPECT_GT(LoudestDb(samples, slash, slash + 1.0), -30) << "the slash at " << slash << " s";
-    EXPECT_GT(LoudestDb(samples, counter, counter + 1.0), -30) << "the counter at " << counter << " s";
+    EXPECT_GT(LoudestDb(samples, slash - 0.05, slash + 0.5), -30) << "the slash at " << slash << " s";
+    EXPECT_GT(LoudestDb(samples, counter - 0.05, counter + 0.5), -30) << "the counter at " << counter << " s";
+    // Between the figure's blip and the counter-attack the health bar drains and pauses: the
+    // exchange's quiet frames.
+    EXPECT_LT(LoudestDb(samples, at(figure) + 0.4, counter - 0.15), -60) << "from " << at(figure) + 0.4 << " s";
     // The last second: the match over, nothing playing.
     EXPECT_LT(LoudestDb(samples, seconds - 1.0, seconds), -60);
 
