@@ -29,6 +29,8 @@
 #include "match_files.h"
 #include "match_harness.h"
 #include "match_sound.h"
+#include "notice.h"
+#include "reference_frames.h"
 #include "roster.h"
 #include "support/program_state.h"
 #include "support/test_dir.h"
@@ -220,6 +222,40 @@ TEST_F(MatchSoundTest, TheStateIsTheSameWithAndWithoutSound) {
         Tavrik.CleanUp();
         platform::SetHost(&host);
     }
+}
+
+// M: the sound goes off and on, a notice says so for two seconds, and a line shown before it
+// comes back afterwards. The match is not touched.
+TEST_F(MatchSoundTest, MuteSaysSoAndGivesTheNoticeBack) {
+    MatchSound sound(SoundSettings{});
+    TheFrameDriver().AddObserver(&sound);
+    host.RunFrames(1);
+    host.Press(VK_RETURN, 2, 2);
+    uint64_t before = 0;
+    host.Call([&] {
+        SetNotice(NoticePlace::Bottom, "This match cannot be recorded");
+        before = GameStateHash();
+        sound.ToggleMute();
+        EXPECT_TRUE(sound.Muted());
+        EXPECT_TRUE(sound.Mixer().Muted());
+        EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Sound off. M turns it on");
+        EXPECT_EQ(GameStateHash(), before);
+    });
+    host.RunFrames(2);
+    host.Call([&] {
+        if (const char* shot = std::getenv("VALDREN_MUTE_SHOT")) {
+            reference::WritePng(shot, host.lastFrame, host.lastFrameWidth, host.lastFrameHeight);
+        }
+        sound.ToggleMute();
+        EXPECT_FALSE(sound.Mixer().Muted());
+        EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Sound on. M turns it off");
+        for (int frame = 0; frame < 119; ++frame) sound.AfterShownFrame();
+        EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Sound on. M turns it off");
+        sound.AfterShownFrame();
+        EXPECT_EQ(NoticeText(NoticePlace::Bottom), "This match cannot be recorded");
+    });
+    RunProgram();
+    TheFrameDriver().RemoveObserver(&sound);
 }
 
 // The real program, started with args and the environment entries added, asked to close after
