@@ -178,7 +178,9 @@ struct KeptSettings {
     KeptSettings() {
         std::vector<std::string> warnings;
         if (!path.empty()) app::LoadSettings(path, &stored, &warnings);
-        for (const std::string& line : warnings) std::fprintf(stderr, "valdren: %s\n", line.c_str());
+        for (const std::string& line : warnings) {
+            std::fprintf(stderr, "valdren: %s\n", line.c_str());
+        }
     }
     void Save() const {
         std::string error;

@@ -51,9 +51,12 @@ bool ReadWhole(const std::string& text, int low, int high, int* out) {
 }
 
 bool ReadSwitch(const std::string& text, bool* out) {
-    if (text == "on" || text == "true" || text == "yes" || text == "1") *out = true;
-    else if (text == "off" || text == "false" || text == "no" || text == "0") *out = false;
-    else return false;
+    if (text == "on" || text == "true" || text == "yes" || text == "1")
+        *out = true;
+    else if (text == "off" || text == "false" || text == "no" || text == "0")
+        *out = false;
+    else
+        return false;
     return true;
 }
 
@@ -67,7 +70,8 @@ struct Key {
 const Key kKeys[] = {
     {"volume", "a whole number from 0 to 100",
      [](const std::string& v, Settings* s) { return ReadWhole(v, 0, 100, &s->volume); }},
-    {"mute", "on or off", [](const std::string& v, Settings* s) { return ReadSwitch(v, &s->muted); }},
+    {"mute", "on or off",
+     [](const std::string& v, Settings* s) { return ReadSwitch(v, &s->muted); }},
     {"ambient", "on or off",
      [](const std::string& v, Settings* s) { return ReadSwitch(v, &s->ambient); }},
     {"scale", "a whole number from 1 to 8",
@@ -107,7 +111,9 @@ bool MakeFolders(const std::string& path, std::string* error) {
     return true;
 }
 
-const char* OnOff(bool on) { return on ? "on" : "off"; }
+const char* OnOff(bool on) {
+    return on ? "on" : "off";
+}
 
 }  // namespace
 
@@ -131,17 +137,21 @@ std::string SettingsPath() {
 bool LoadSettings(const std::string& path, Settings* settings, std::vector<std::string>* warnings) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) {
-        if (errno != ENOENT) warnings->push_back(path + ": cannot be read (" + std::strerror(errno) + "): the default settings are used");
+        if (errno != ENOENT)
+            warnings->push_back(path + ": cannot be read (" + std::strerror(errno) +
+                                "): the default settings are used");
         return false;
     }
     if (!S_ISREG(st.st_mode) || st.st_size > kMaxSize) {
-        warnings->push_back(path + (S_ISREG(st.st_mode) ? ": larger than 64 KB" : ": not a regular file") +
+        warnings->push_back(path +
+                            (S_ISREG(st.st_mode) ? ": larger than 64 KB" : ": not a regular file") +
                             ", not a settings file: the default settings are used");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        warnings->push_back(path + ": cannot be read (" + std::strerror(errno) + "): the default settings are used");
+        warnings->push_back(path + ": cannot be read (" + std::strerror(errno) +
+                            "): the default settings are used");
         return false;
     }
     std::string line;
@@ -151,7 +161,8 @@ bool LoadSettings(const std::string& path, Settings* settings, std::vector<std::
         if (text.empty() || text[0] == '#' || text[0] == ';' || text[0] == '[') continue;
         const size_t equals = text.find('=');
         if (equals == std::string::npos) {
-            warnings->push_back(where + "\"" + Printable(text) + "\" is not key=value: the line is ignored");
+            warnings->push_back(where + "\"" + Printable(text) +
+                                "\" is not key=value: the line is ignored");
             continue;
         }
         const std::string key = Trim(text.substr(0, equals)), value = Trim(text.substr(equals + 1));
@@ -160,10 +171,11 @@ bool LoadSettings(const std::string& path, Settings* settings, std::vector<std::
             if (key == k.name) found = &k;
         }
         if (!found) {
-            warnings->push_back(where + "unknown setting \"" + Printable(key) + "\": the line is ignored");
+            warnings->push_back(where + "unknown setting \"" + Printable(key) +
+                                "\": the line is ignored");
         } else if (!found->read(value, settings)) {
-            warnings->push_back(where + "\"" + Printable(value) + "\" for " + key + " is not " + found->expected +
-                                ": " + key + " keeps its default");
+            warnings->push_back(where + "\"" + Printable(value) + "\" for " + key + " is not " +
+                                found->expected + ": " + key + " keeps its default");
         }
     }
     return true;

@@ -20,9 +20,9 @@
 namespace {
 
 constexpr int kRate = 44100;
-const SoundEffect kPlayed[] = {SoundEffect::Slash,      SoundEffect::Counter,  SoundEffect::Incinerate,
-                               SoundEffect::Disrupt,    SoundEffect::Dissolve, SoundEffect::Shockblade,
-                               SoundEffect::Fall,       SoundEffect::Ambient};
+const SoundEffect kPlayed[] = {SoundEffect::Slash,   SoundEffect::Counter,  SoundEffect::Incinerate,
+                               SoundEffect::Disrupt, SoundEffect::Dissolve, SoundEffect::Shockblade,
+                               SoundEffect::Fall,    SoundEffect::Ambient};
 
 const std::vector<SoundClip>& Clips() {
     static const std::vector<SoundClip> clips = SynthesiseSoundEffects(kRate);
@@ -98,9 +98,9 @@ void BM_SdlMixer(benchmark::State& state) {
     std::vector<Mix_Chunk*> chunks;
     for (SoundEffect e : kPlayed) {
         const SoundClip& clip = Clips()[static_cast<int>(e)];
-        Mix_Chunk* chunk = Mix_QuickLoad_RAW(
-            reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip.samples.data())),
-            static_cast<Uint32>(clip.samples.size() * 2));
+        Mix_Chunk* chunk =
+            Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(const_cast<int16_t*>(clip.samples.data())),
+                              static_cast<Uint32>(clip.samples.size() * 2));
         chunks.push_back(chunk);
         Mix_PlayChannel(-1, chunk, -1);
     }
@@ -125,14 +125,27 @@ void BM_OurMixerRenderOnly(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_SdlSilence)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OurMixer)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SdlMixer)->MeasureProcessCPUTime()->UseRealTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlSilence)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OurMixer)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SdlMixer)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime()
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OurMixerRenderOnly)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunWithRatios(argc, argv, {{"BM_OurMixer/iterations:20/process_time/real_time",
-                                              "BM_SdlMixer/iterations:20/process_time/real_time"}});
+    return bench::RunWithRatios(argc, argv,
+                                {{"BM_OurMixer/iterations:20/process_time/real_time",
+                                  "BM_SdlMixer/iterations:20/process_time/real_time"}});
 }

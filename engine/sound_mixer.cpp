@@ -63,8 +63,12 @@ int SoundMixer::ActiveVoices() const {
         std::count_if(voices_.begin(), voices_.end(), [](const Voice& v) { return v.clip >= 0; }));
 }
 
-void SoundMixer::SetVolume(int percent) { volume_ = std::clamp(percent, 0, 100); }
-void SoundMixer::SetMuted(bool muted) { muted_ = muted; }
+void SoundMixer::SetVolume(int percent) {
+    volume_ = std::clamp(percent, 0, 100);
+}
+void SoundMixer::SetMuted(bool muted) {
+    muted_ = muted;
+}
 
 float SoundMixer::MasterTarget() const {
     if (muted_) return 0.0f;
@@ -169,7 +173,8 @@ void SoundMixer::Limit(int16_t* out, int frames) {
         if (start < 0) continue;
         while (window_[head] < start) ++head;
         const float goal = needed_[window_[head]];
-        limiter_ += goal < limiter_ ? (goal - limiter_) * kAttack : std::min(goal - limiter_, kRelease);
+        limiter_ +=
+            goal < limiter_ ? (goal - limiter_) * kAttack : std::min(goal - limiter_, kRelease);
         const float y = signal_[start] * limiter_;
         out[start] = static_cast<int16_t>(std::lrintf(std::clamp(y, -kClip, kClip)));
     }

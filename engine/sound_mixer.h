@@ -53,8 +53,8 @@ class SoundMixer : public platform::AudioSource {
         int position = 0;
         float gain = 0;
         bool loop = false;
-        float fade = 1;       // current fade factor
-        float fadeStep = 0;   // per sample; negative fades out and frees the voice at 0
+        float fade = 1;      // current fade factor
+        float fadeStep = 0;  // per sample; negative fades out and frees the voice at 0
     };
     float MasterTarget() const;
     void AddVoice(Voice& voice, int frames);
@@ -65,9 +65,9 @@ class SoundMixer : public platform::AudioSource {
     mutable std::mutex mutex_;
     std::atomic<int> volume_{100};
     std::atomic<bool> muted_{false};
-    float master_ = 1;        // the master gain now, moving towards MasterTarget
-    float limiter_ = 1;       // the limiter's gain now
-    std::vector<float> mix_;  // the sum of one render, before master and limiter
+    float master_ = 1;                       // the master gain now, moving towards MasterTarget
+    float limiter_ = 1;                      // the limiter's gain now
+    std::vector<float> mix_;                 // the sum of one render, before master and limiter
     std::array<float, kLookahead> delay_{};  // the last render's samples not yet sent
     std::vector<float> signal_, needed_;     // the render's work, kept to spare allocations
     std::vector<int> window_;

@@ -12,7 +12,8 @@
 #include "settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/valdren-settings-fuzz-" + std::to_string(getpid()) + ".ini";
+    static const std::string path =
+        "/tmp/valdren-settings-fuzz-" + std::to_string(getpid()) + ".ini";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);

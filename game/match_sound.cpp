@@ -79,12 +79,19 @@ void AddExchange(const SoundView& b, const SoundView& a, SoundCues* cues) {
                 cues->Add(SoundEffect::Slash);
             }
             break;
-        case 5: cues->Add(SoundEffect::Counter); break;
+        case 5:
+            cues->Add(SoundEffect::Counter);
+            break;
         case 2:
-        case 6: cues->Add(SoundEffect::DamageFigure); break;
+        case 6:
+            cues->Add(SoundEffect::DamageFigure);
+            break;
         case 4:
-        case 8: cues->Add(SoundEffect::Fall); break;
-        default: break;
+        case 8:
+            cues->Add(SoundEffect::Fall);
+            break;
+        default:
+            break;
     }
 }
 
@@ -92,11 +99,18 @@ void AddExchange(const SoundView& b, const SoundView& a, SoundCues* cues) {
 bool FootfallOf(int32_t column, int32_t row, SoundEffect* effect) {
     if (!OnMap(column, row)) return false;
     switch (TerrainGrid[Cell(column, row)]) {
-        case GRASS: *effect = SoundEffect::StepGrass; return true;
+        case GRASS:
+            *effect = SoundEffect::StepGrass;
+            return true;
         case DIRT:
-        case SHORE: *effect = SoundEffect::StepDirt; return true;
-        case ROAD: *effect = SoundEffect::StepRoad; return true;
-        default: return false;
+        case SHORE:
+            *effect = SoundEffect::StepDirt;
+            return true;
+        case ROAD:
+            *effect = SoundEffect::StepRoad;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -233,5 +247,6 @@ void MatchSound::ToggleMute() {
 void MatchSound::AfterShownFrame() {
     if (noticeFrames_ == 0 || --noticeFrames_ > 0) return;
     // Gives back what was shown before, unless something else has replaced the notice since.
-    if (NoticeText(NoticePlace::Bottom) == noticeText_) SetNotice(NoticePlace::Bottom, noticeBefore_);
+    if (NoticeText(NoticePlace::Bottom) == noticeText_)
+        SetNotice(NoticePlace::Bottom, noticeBefore_);
 }

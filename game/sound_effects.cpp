@@ -91,8 +91,10 @@ void AddNote(Track& track, double start, double length, double freq, double leve
     const size_t last = std::min(track.s.size(), static_cast<size_t>(track.Index(start + length)));
     for (size_t i = first; i < last; ++i) {
         const double t = track.Time(i) - start;
-        const double f = freq * (1 + vibrato * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, t / 0.15));
-        const double env = std::min(1.0, t / attack) * Window(t, 0, length, std::min(0.04, length / 3));
+        const double f =
+            freq * (1 + vibrato * std::sin(2 * kPi * 5.5 * t) * std::min(1.0, t / 0.15));
+        const double env =
+            std::min(1.0, t / attack) * Window(t, 0, length, std::min(0.04, length / 3));
         track.s[i] += level * env * Tone(phase, f, track.rate, harmonics, rolloff);
     }
 }
@@ -107,7 +109,8 @@ void AddSweep(Track& track, double start, double length, double f0, double f1, d
         const double t = track.Time(i) - start;
         const double f = f0 * std::pow(f1 / f0, t / length);
         phase += 2 * kPi * f / track.rate;
-        track.s[i] += level * Strike(t, 0, attack, decay) * Window(t, 0, length, 0.01) * std::sin(phase);
+        track.s[i] +=
+            level * Strike(t, 0, attack, decay) * Window(t, 0, length, 0.01) * std::sin(phase);
     }
 }
 
@@ -173,23 +176,26 @@ Track Cancel(int rate) {
 
 Track StepGrass(int rate) {
     Track t(rate, 0.11);
-    AddNoise(t, 11, 0, 0.11, 0.8, BAND, [](double) { return 2600.0; },
-             [](double x) { return Strike(x, 0, 0.015, 0.025); });
+    AddNoise(
+        t, 11, 0, 0.11, 0.8, BAND, [](double) { return 2600.0; },
+        [](double x) { return Strike(x, 0, 0.015, 0.025); });
     return t;
 }
 
 Track StepDirt(int rate) {
     Track t(rate, 0.12);
-    AddNoise(t, 12, 0, 0.12, 0.7, LOW, [](double) { return 700.0; },
-             [](double x) { return 1.6 * Strike(x, 0, 0.004, 0.02); });
+    AddNoise(
+        t, 12, 0, 0.12, 0.7, LOW, [](double) { return 700.0; },
+        [](double x) { return 1.6 * Strike(x, 0, 0.004, 0.02); });
     AddSweep(t, 0, 0.12, 120, 70, 0.5, 0.002, 0.03);
     return t;
 }
 
 Track StepRoad(int rate) {
     Track t(rate, 0.09);
-    AddNoise(t, 13, 0, 0.09, 2.0, BAND, [](double) { return 3200.0; },
-             [](double x) { return Strike(x, 0, 0.001, 0.008); });
+    AddNoise(
+        t, 13, 0, 0.09, 2.0, BAND, [](double) { return 3200.0; },
+        [](double x) { return Strike(x, 0, 0.001, 0.008); });
     AddSweep(t, 0, 0.09, 1150, 1100, 0.25, 0.001, 0.02);
     AddSweep(t, 0, 0.09, 160, 110, 0.4, 0.001, 0.015);
     return t;
@@ -198,19 +204,22 @@ Track StepRoad(int rate) {
 Track Slash(int rate) {
     Track t(rate, 0.45);
     // The swoosh of the blade, rising, then the bite.
-    AddNoise(t, 21, 0, 0.2, 2.5, BAND, [](double x) { return 600 * std::pow(8.0, x / 0.18); },
-             [](double x) { return 1.4 * Window(x, 0, 0.2, 0.09); });
+    AddNoise(
+        t, 21, 0, 0.2, 2.5, BAND, [](double x) { return 600 * std::pow(8.0, x / 0.18); },
+        [](double x) { return 1.4 * Window(x, 0, 0.2, 0.09); });
     AddRing(t, 0.17, 1250, 0.35, 0.12);
-    AddNoise(t, 22, 0.17, 0.3, 0.8, HIGH, [](double) { return 2500.0; },
-             [](double x) { return 0.5 * Strike(x, 0, 0.001, 0.02); });
+    AddNoise(
+        t, 22, 0.17, 0.3, 0.8, HIGH, [](double) { return 2500.0; },
+        [](double x) { return 0.5 * Strike(x, 0, 0.001, 0.02); });
     return t;
 }
 
 Track DamageFigure(int rate) {
     Track t(rate, 0.22);
     AddSweep(t, 0, 0.22, 330, 140, 1.0, 0.003, 0.07);
-    AddNoise(t, 31, 0, 0.05, 0.7, LOW, [](double) { return 1500.0; },
-             [](double x) { return 0.8 * Strike(x, 0, 0.001, 0.01); });
+    AddNoise(
+        t, 31, 0, 0.05, 0.7, LOW, [](double) { return 1500.0; },
+        [](double x) { return 0.8 * Strike(x, 0, 0.001, 0.01); });
     return t;
 }
 
@@ -218,8 +227,9 @@ Track Counter(int rate) {
     Track t(rate, 0.5);
     // Blade meets blade, then the answer swings back, falling.
     AddRing(t, 0.0, 1600, 0.5, 0.15);
-    AddNoise(t, 41, 0.12, 0.34, 2.5, BAND, [](double x) { return 4500 * std::pow(0.15, x / 0.2); },
-             [](double x) { return 1.3 * Window(x, 0, 0.22, 0.08); });
+    AddNoise(
+        t, 41, 0.12, 0.34, 2.5, BAND, [](double x) { return 4500 * std::pow(0.15, x / 0.2); },
+        [](double x) { return 1.3 * Window(x, 0, 0.22, 0.08); });
     AddSweep(t, 0.3, 0.2, 200, 90, 0.6, 0.002, 0.05);
     return t;
 }
@@ -227,8 +237,9 @@ Track Counter(int rate) {
 Track Incinerate(int rate) {
     Track t(rate, 1.0);
     // A roar of flame that swells and dies, with crackles in it.
-    AddNoise(t, 51, 0, 1.0, 0.9, LOW, [](double x) { return 300 + 2200 * Window(x, 0, 1.0, 0.35); },
-             [](double x) { return 1.6 * Window(x, 0, 1.0, 0.3) * (0.6 + 0.4 * std::exp(-x * 2)); });
+    AddNoise(
+        t, 51, 0, 1.0, 0.9, LOW, [](double x) { return 300 + 2200 * Window(x, 0, 1.0, 0.35); },
+        [](double x) { return 1.6 * Window(x, 0, 1.0, 0.3) * (0.6 + 0.4 * std::exp(-x * 2)); });
     Noise pops(52);
     for (size_t i = 0; i < t.s.size(); ++i) {
         const double x = t.Time(i);
@@ -261,8 +272,9 @@ Track Disrupt(int rate) {
 Track Dissolve(int rate) {
     Track t(rate, 0.9);
     // Acid: a hiss with bubbles rising out of it.
-    AddNoise(t, 61, 0, 0.9, 0.7, HIGH, [](double) { return 4000.0; },
-             [](double x) { return 0.35 * Window(x, 0, 0.9, 0.2); });
+    AddNoise(
+        t, 61, 0, 0.9, 0.7, HIGH, [](double) { return 4000.0; },
+        [](double x) { return 0.35 * Window(x, 0, 0.9, 0.2); });
     Noise pick(62);
     for (int b = 0; b < 14; ++b) {
         const double start = 0.04 + 0.055 * b + 0.02 * pick.Next();
@@ -283,8 +295,11 @@ Track Shockblade(int rate) {
         const double buzz = std::sin(phase) > 0 ? 1.0 : -1.0;
         t.s[i] += 0.3 * buzz * Window(x, 0, 0.45, 0.03);
     }
-    AddNoise(t, 72, 0, 0.45, 1.0, HIGH, [](double) { return 5000.0; },
-             [](double x) { return 0.9 * Window(x, 0, 0.45, 0.03) * (std::sin(2 * kPi * 23 * x) > 0.3 ? 1 : 0.15); });
+    AddNoise(
+        t, 72, 0, 0.45, 1.0, HIGH, [](double) { return 5000.0; },
+        [](double x) {
+            return 0.9 * Window(x, 0, 0.45, 0.03) * (std::sin(2 * kPi * 23 * x) > 0.3 ? 1 : 0.15);
+        });
     AddRing(t, 0.4, 2100, 0.4, 0.1);
     return t;
 }
@@ -293,8 +308,9 @@ Track Pierce(int rate) {
     Track t(rate, 0.32);
     // A thin whistle that dives, then a quick stab.
     AddSweep(t, 0, 0.14, 2400, 700, 0.7, 0.01, 0.2);
-    AddNoise(t, 81, 0.13, 0.25, 1.5, BAND, [](double) { return 1800.0; },
-             [](double x) { return 1.2 * Strike(x, 0, 0.001, 0.015); });
+    AddNoise(
+        t, 81, 0.13, 0.25, 1.5, BAND, [](double) { return 1800.0; },
+        [](double x) { return 1.2 * Strike(x, 0, 0.001, 0.015); });
     AddSweep(t, 0.13, 0.18, 180, 90, 0.6, 0.001, 0.04);
     return t;
 }
@@ -312,8 +328,9 @@ Track Fall(int rate) {
         soft.Run(Tone(phase, f, rate, 6, 1.0));
         t.s[i] += 0.8 * Window(x, 0, 1.17, 0.1) * soft.Low();
     }
-    AddNoise(t, 91, 1.17, 1.75, 0.6, LOW, [](double x) { return 200 + 1800 * std::exp(-x * 8); },
-             [](double x) { return 2.2 * Strike(x, 0, 0.004, 0.16) * Window(x, 0, 0.58, 0.005); });
+    AddNoise(
+        t, 91, 1.17, 1.75, 0.6, LOW, [](double x) { return 200 + 1800 * std::exp(-x * 8); },
+        [](double x) { return 2.2 * Strike(x, 0, 0.004, 0.16) * Window(x, 0, 0.58, 0.005); });
     AddSweep(t, 1.17, 0.55, 70, 40, 0.7, 0.003, 0.18);
     return t;
 }
@@ -345,9 +362,10 @@ Track Victory(int rate) {
 Track Ambient(int rate) {
     const double length = 8.0, overlap = 0.5;
     Track t(rate, length + overlap);
-    AddNoise(t, 101, 0, length + overlap, 0.6, LOW,
-             [](double x) { return 380 + 180 * std::sin(2 * kPi * x / 4.0); },
-             [](double x) { return 1.0 + 0.45 * std::sin(2 * kPi * x / 8.0 + 1.0); });
+    AddNoise(
+        t, 101, 0, length + overlap, 0.6, LOW,
+        [](double x) { return 380 + 180 * std::sin(2 * kPi * x / 4.0); },
+        [](double x) { return 1.0 + 0.45 * std::sin(2 * kPi * x / 8.0 + 1.0); });
     for (double start : {1.3, 1.45, 5.2}) AddSweep(t, start, 0.09, 2900, 3600, 0.05, 0.01, 0.05);
     const size_t loop = static_cast<size_t>(length * rate), tail = t.s.size() - loop;
     for (size_t i = 0; i < tail; ++i) {
@@ -431,8 +449,9 @@ std::vector<SoundClip> SynthesiseSoundEffects(int rate) {
         out.resize(s.size());
         for (size_t i = 0; i < s.size(); ++i) {
             double v = s[i] * gain;
-            if (!loop) v *= std::min({1.0, static_cast<double>(i) / edge,
-                                      static_cast<double>(s.size() - 1 - i) / edge});
+            if (!loop)
+                v *= std::min({1.0, static_cast<double>(i) / edge,
+                               static_cast<double>(s.size() - 1 - i) / edge});
             out[i] = static_cast<int16_t>(std::lrint(std::clamp(v, -1.0, 1.0) * 32767));
         }
     }

@@ -80,9 +80,12 @@ TEST(SettingsTest, ADamagedLineCostsOnlyItsOwnSetting) {
         path + ":6: \"9\" for scale is not a whole number from 1 to 8: scale keeps its default",
         path + ":7: unknown setting \"loudness\": the line is ignored",
         path + ":8: \"fullscreen\" is not key=value: the line is ignored",
-        path + ":10: \"very hard\" for level is not a word of at most 16 letters, digits or '-': "
-               "level keeps its default",
-        path + ":11: \"1000\" for volume is not a whole number from 0 to 100: volume keeps its default",
+        path +
+            ":10: \"very hard\" for level is not a word of at most 16 letters, digits or '-': "
+            "level keeps its default",
+        path +
+            ":11: \"1000\" for volume is not a whole number from 0 to 100: volume keeps its "
+            "default",
     };
     EXPECT_EQ(warnings, expected);
 }
@@ -127,8 +130,10 @@ TEST(SettingsTest, ThePathFollowsTheConfigFolder) {
     setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
     setenv("HOME", "/home/player", 1);
     EXPECT_EQ(app::SettingsPath(), "/home/player/.config/valdren/settings.ini");
-    if (savedConfig) setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (savedConfig)
+        setenv("XDG_CONFIG_HOME", kept.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", home.c_str(), 1);
 }
 

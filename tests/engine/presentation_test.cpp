@@ -223,7 +223,9 @@ TEST_F(SdlPresentationTest, TheMuteKeyNeverReachesTheGame) {
         platform::Message m;
         for (int frame = 0; frame < 8; ++frame) {
             while (sdl->PeekMessage(&m)) {
-                if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP) keys.emplace_back(m.message, m.param1);
+                if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP) {
+                    keys.emplace_back(m.message, m.param1);
+                }
             }
         }
         return keys;

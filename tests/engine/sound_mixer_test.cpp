@@ -1,5 +1,7 @@
 // The mixer that fills the sound device: several clips at once summed without clipping, the
 // master volume and mute, loops that start and stop without a click, and a full set of voices.
+#include "sound_mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -7,14 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound_mixer.h"
-
 namespace {
 
 SoundClip Sine(int frames, double freq, double level) {
     SoundClip clip;
     for (int i = 0; i < frames; ++i) {
-        clip.samples.push_back(static_cast<int16_t>(level * 32767 * std::sin(2 * M_PI * freq * i / 44100)));
+        clip.samples.push_back(
+            static_cast<int16_t>(level * 32767 * std::sin(2 * M_PI * freq * i / 44100)));
     }
     return clip;
 }
@@ -27,7 +28,8 @@ std::vector<int16_t> Render(SoundMixer& mixer, int frames) {
 
 int Peak(const std::vector<int16_t>& samples, size_t from = 0, size_t to = SIZE_MAX) {
     int peak = 0;
-    for (size_t i = from; i < std::min(to, samples.size()); ++i) peak = std::max(peak, std::abs(int{samples[i]}));
+    for (size_t i = from; i < std::min(to, samples.size()); ++i)
+        peak = std::max(peak, std::abs(int{samples[i]}));
     return peak;
 }
 
@@ -35,7 +37,8 @@ int Peak(const std::vector<int16_t>& samples, size_t from = 0, size_t to = SIZE_
 // clip's own slope allows.
 int LargestStep(const std::vector<int16_t>& samples) {
     int step = 0;
-    for (size_t i = 1; i < samples.size(); ++i) step = std::max(step, std::abs(samples[i] - samples[i - 1]));
+    for (size_t i = 1; i < samples.size(); ++i)
+        step = std::max(step, std::abs(samples[i] - samples[i - 1]));
     return step;
 }
 
@@ -65,8 +68,8 @@ TEST(SoundMixerTest, VolumeAndMuteScaleTheOutput) {
         int volume;
         bool muted;
         int low, high;  // the peak after the glide, for a clip peaking at 16383
-    } cases[] = {{100, false, 16000, 16400}, {50, false, 3900, 4200}, {0, false, 0, 0},
-                 {100, true, 0, 0}};
+    } cases[] = {
+        {100, false, 16000, 16400}, {50, false, 3900, 4200}, {0, false, 0, 0}, {100, true, 0, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.volume << (c.muted ? " muted" : ""));
         SoundMixer mixer;

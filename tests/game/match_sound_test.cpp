@@ -3,6 +3,8 @@
 // its counter-attack, a spell that fells its target, End Turn); the same game state with and
 // without sound; and the real program's real output, captured by SDL's disk audio driver
 // while it replays that match: sound in the exchange, silence when idle, none at all muted.
+#include "match_sound.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,13 +13,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <iterator>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,7 +30,6 @@
 #include "game_state_hash.h"
 #include "match_files.h"
 #include "match_harness.h"
-#include "match_sound.h"
 #include "notice.h"
 #include "reference_frames.h"
 #include "roster.h"
@@ -123,20 +124,20 @@ void ScriptTheMatch(platform::HeadlessPlatform& host, bool meleeOnly = false) {
 
 // What the scripted match sounds like, in order.
 const std::vector<std::string> kHeard = {
-    "choose", "ambient",        // the help screen left: the battlefield's loop begins
+    "choose",     "ambient",    // the help screen left: the battlefield's loop begins
     "choose",                   // Aldric
-    "cursor", "cursor",         // two tiles right
+    "cursor",     "cursor",     // two tiles right
     "choose",                   // the destination
     "step-grass", "step-dirt",  // off the grass, onto the dirt
-    "step-dirt", "step-road",   // off the dirt, onto the road
+    "step-dirt",  "step-road",  // off the dirt, onto the road
     "choose",                   // Attack
     "cursor",                   // onto Gorath
-    "slash", "damage", "counter", "damage",
-    "cursor", "cursor", "cursor", "cursor", "cursor", "cursor", "cursor",  // to Mirela
-    "choose", "choose",         // Mirela, and her own tile
-    "choose",                   // Magic
-    "cursor", "cursor", "cursor",  // onto Vyra
-    "incinerate", "damage", "fall",
+    "slash",      "damage",    "counter", "damage", "cursor", "cursor",
+    "cursor",     "cursor",    "cursor",  "cursor", "cursor",  // to Mirela
+    "choose",     "choose",                                    // Mirela, and her own tile
+    "choose",                                                  // Magic
+    "cursor",     "cursor",    "cursor",                       // onto Vyra
+    "incinerate", "damage",    "fall",
     "choose",  // the Escape menu
     "turn",    // End Turn: the banner
 };
@@ -354,8 +355,8 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
         return Program(args,
                        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk",
                         "SDL_DISKAUDIOFILE=" + TestDirectory() + "/" + name + ".raw",
-                        "HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=",
-                        "XDG_CONFIG_HOME=" + config + "/" + name},
+                        "HOME=" + TestDirectory() + "/home",
+                        "XDG_STATE_HOME=", "XDG_CONFIG_HOME=" + config + "/" + name},
                        TestDirectory() + "/" + name + ".err");
     };
     // Both at once, to keep the test short: the match, then two and a half idle seconds.
@@ -365,7 +366,9 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
     EXPECT_EQ(heard.Close(), 0);
     EXPECT_EQ(muted.Close(), 0);
     EXPECT_NE(ReadText(TestDirectory() + "/heard.err")
-                  .find("valdren: " + config + "/heard/valdren/settings.ini:2: \"loud\" for volume is not a whole number from 0 to 100: volume keeps its default\n"),
+                  .find("valdren: " + config +
+                        "/heard/valdren/settings.ini:2: \"loud\" for volume is not a whole number "
+                        "from 0 to 100: volume keeps its default\n"),
               std::string::npos)
         << ReadText(TestDirectory() + "/heard.err");
     // Nothing was changed while playing: the file is as it was.
@@ -382,7 +385,9 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
     while (onset < samples.size() && std::abs(samples[onset]) < 100) ++onset;
     ASSERT_LT(onset, samples.size()) << "nothing was heard";
     const long first = host.soundEffects.front().frame;
-    auto at = [&](long frame) { return static_cast<double>(onset) / kRate + (frame - first) / 60.0; };
+    auto at = [&](long frame) {
+        return static_cast<double>(onset) / kRate + (frame - first) / 60.0;
+    };
     long figure = 0;
     for (const platform::RecordedEffect& e : host.soundEffects) {
         if (e.name == "damage") {
@@ -391,11 +396,14 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
         }
     }
     const double slash = at(FrameOf(host, "slash")), counter = at(FrameOf(host, "counter"));
-    EXPECT_GT(LoudestDb(samples, slash - 0.05, slash + 0.5), -30) << "the slash at " << slash << " s";
-    EXPECT_GT(LoudestDb(samples, counter - 0.05, counter + 0.5), -30) << "the counter at " << counter << " s";
+    EXPECT_GT(LoudestDb(samples, slash - 0.05, slash + 0.5), -30)
+        << "the slash at " << slash << " s";
+    EXPECT_GT(LoudestDb(samples, counter - 0.05, counter + 0.5), -30)
+        << "the counter at " << counter << " s";
     // Between the figure's blip and the counter-attack the health bar drains and pauses: the
     // exchange's quiet frames.
-    EXPECT_LT(LoudestDb(samples, at(figure) + 0.4, counter - 0.15), -60) << "from " << at(figure) + 0.4 << " s";
+    EXPECT_LT(LoudestDb(samples, at(figure) + 0.4, counter - 0.15), -60)
+        << "from " << at(figure) + 0.4 << " s";
     // The last second: the match over, nothing playing.
     EXPECT_LT(LoudestDb(samples, seconds - 1.0, seconds), -60);
 

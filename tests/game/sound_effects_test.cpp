@@ -1,6 +1,8 @@
 // The game's sounds: each synthesised effect is clean (starts and ends at rest), short, at its
 // loudness without reaching full scale, and each spell sounds like itself; and the cues a step
 // gives for the state it left and the state it reached.
+#include "sound_effects.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "match_sound.h"
-#include "sound_effects.h"
 #include "turn_states.h"
 
 namespace {
@@ -52,7 +53,8 @@ TEST(SoundEffectsTest, LevelsAreBalanced) {
     auto rms = [](SoundEffect e) {
         return MeasureSoundLevels(Clips()[static_cast<int>(e)].samples, kRate).rmsDb;
     };
-    for (SoundEffect quiet : {SoundEffect::CursorStep, SoundEffect::MenuMove, SoundEffect::StepGrass}) {
+    for (SoundEffect quiet :
+         {SoundEffect::CursorStep, SoundEffect::MenuMove, SoundEffect::StepGrass}) {
         EXPECT_LT(rms(quiet), rms(SoundEffect::Slash) - 6) << SoundEffectName(quiet);
     }
     for (int i = 0; i < kSoundEffectCount; ++i) {
@@ -65,8 +67,9 @@ TEST(SoundEffectsTest, LevelsAreBalanced) {
 // Each spell is its own: no two share the same spectrum (compared by their energy in octave
 // bands) or length.
 TEST(SoundEffectsTest, EachSpellSoundsLikeItself) {
-    const SoundEffect spells[] = {SoundEffect::Incinerate, SoundEffect::Disrupt, SoundEffect::Dissolve,
-                                  SoundEffect::Shockblade, SoundEffect::Pierce};
+    const SoundEffect spells[] = {SoundEffect::Incinerate, SoundEffect::Disrupt,
+                                  SoundEffect::Dissolve, SoundEffect::Shockblade,
+                                  SoundEffect::Pierce};
     // Energy in bands split by simple one-pole filters: a rough spectrum of the whole clip.
     auto bands = [](const std::vector<int16_t>& s) {
         std::vector<double> energy;
@@ -99,7 +102,8 @@ TEST(SoundEffectsTest, EachSpellSoundsLikeItself) {
 
 TEST(SoundEffectsTest, TheSameSoundsOnEveryRun) {
     const std::vector<SoundClip> again = SynthesiseSoundEffects(kRate);
-    for (int i = 0; i < kSoundEffectCount; ++i) EXPECT_EQ(again[i].samples, Clips()[i].samples) << i;
+    for (int i = 0; i < kSoundEffectCount; ++i)
+        EXPECT_EQ(again[i].samples, Clips()[i].samples) << i;
 }
 
 // What a step sounds like, from the state it left and the one it reached.
@@ -115,7 +119,9 @@ TEST(SoundCuesTest, StepsGiveTheirEffects) {
         (changes(v), ...);
         return v;
     };
-    auto cursorAt = [](int c, int r) { return [=](SoundView& v) { v.cursorColumn = c, v.cursorRow = r; }; };
+    auto cursorAt = [](int c, int r) {
+        return [=](SoundView& v) { v.cursorColumn = c, v.cursorRow = r; };
+    };
     auto menu = [](int s) { return [=](SoundView& v) { v.menuSelection = s; }; };
     auto escape = [](int s) { return [=](SoundView& v) { v.escapeSelection = s; }; };
     auto phase = [](int p) { return [=](SoundView& v) { v.phase = p; }; };
@@ -127,7 +133,10 @@ TEST(SoundCuesTest, StepsGiveTheirEffects) {
         {"cursor moved", view(STATE_IDLE), view(STATE_IDLE, cursorAt(1, 0)), {E::CursorStep}},
         {"cursor on the hidden help", view(STATE_HELP), view(STATE_HELP, cursorAt(1, 0)), {}},
         {"nothing changed", view(STATE_IDLE), view(STATE_IDLE), {}},
-        {"after-move menu", view(STATE_AFTER_MOVE_MENU), view(STATE_AFTER_MOVE_MENU, menu(2)), {E::MenuMove}},
+        {"after-move menu",
+         view(STATE_AFTER_MOVE_MENU),
+         view(STATE_AFTER_MOVE_MENU, menu(2)),
+         {E::MenuMove}},
         {"Escape menu", view(STATE_ESCAPE_MENU), view(STATE_ESCAPE_MENU, escape(2)), {E::MenuMove}},
         {"result menu", view(STATE_RESULT_MENU), view(STATE_RESULT_MENU, escape(3)), {E::MenuMove}},
         {"character picked", view(STATE_IDLE), view(STATE_CHOOSE_DESTINATION), {E::Choose}},
@@ -136,23 +145,56 @@ TEST(SoundCuesTest, StepsGiveTheirEffects) {
         {"Rest", view(STATE_AFTER_MOVE_MENU), view(STATE_IDLE, done), {E::Choose}},
         {"Escape menu closed", view(STATE_ESCAPE_MENU), view(STATE_IDLE), {E::Cancel}},
         {"Next Map", view(STATE_ESCAPE_MENU), view(STATE_IDLE, loaded), {E::Choose}},
-        {"target cancelled", view(STATE_CHOOSE_SPELL_TARGET), view(STATE_AFTER_MOVE_MENU), {E::Cancel}},
+        {"target cancelled",
+         view(STATE_CHOOSE_SPELL_TARGET),
+         view(STATE_AFTER_MOVE_MENU),
+         {E::Cancel}},
         {"walk over", view(STATE_WALKING), view(STATE_AFTER_MOVE_MENU), {}},
         {"End Turn", view(STATE_ESCAPE_MENU), view(STATE_END_OF_TURN), {E::TurnBanner}},
         {"banner confirmed", view(STATE_END_OF_TURN), view(STATE_IDLE), {E::Choose}},
         {"target confirmed", view(STATE_CHOOSE_ATTACK_TARGET), view(STATE_ATTACK_PLAYING), {}},
         {"blow", view(STATE_ATTACK_PLAYING), view(STATE_ATTACK_PLAYING, phase(1)), {E::Slash}},
-        {"figure", view(STATE_ATTACK_PLAYING, phase(1)), view(STATE_ATTACK_PLAYING, phase(2)), {E::DamageFigure}},
+        {"figure",
+         view(STATE_ATTACK_PLAYING, phase(1)),
+         view(STATE_ATTACK_PLAYING, phase(2)),
+         {E::DamageFigure}},
         {"bar", view(STATE_ATTACK_PLAYING, phase(2)), view(STATE_ATTACK_PLAYING, phase(3)), {}},
-        {"counter", view(STATE_ATTACK_PLAYING, phase(3)), view(STATE_ATTACK_PLAYING, phase(5)), {E::Counter}},
-        {"counter's figure", view(STATE_ATTACK_PLAYING, phase(5)), view(STATE_ATTACK_PLAYING, phase(6)), {E::DamageFigure}},
-        {"attacker falls", view(STATE_ATTACK_PLAYING, phase(7)), view(STATE_ATTACK_PLAYING, phase(8)), {E::Fall}},
-        {"defender falls", view(STATE_SPELL_PLAYING, phase(3)), view(STATE_SPELL_PLAYING, phase(4)), {E::Fall}},
-        {"Incinerate", view(STATE_SPELL_PLAYING), view(STATE_SPELL_PLAYING, phase(1), spell(1)), {E::Incinerate}},
-        {"Disrupt", view(STATE_SPELL_PLAYING), view(STATE_SPELL_PLAYING, phase(1), spell(2)), {E::Disrupt}},
-        {"Dissolve", view(STATE_SPELL_PLAYING), view(STATE_SPELL_PLAYING, phase(1), spell(3)), {E::Dissolve}},
-        {"Shockblade", view(STATE_SPELL_PLAYING), view(STATE_SPELL_PLAYING, phase(1), spell(4)), {E::Shockblade}},
-        {"Pierce", view(STATE_SPELL_PLAYING), view(STATE_SPELL_PLAYING, phase(1), spell(5)), {E::Pierce}},
+        {"counter",
+         view(STATE_ATTACK_PLAYING, phase(3)),
+         view(STATE_ATTACK_PLAYING, phase(5)),
+         {E::Counter}},
+        {"counter's figure",
+         view(STATE_ATTACK_PLAYING, phase(5)),
+         view(STATE_ATTACK_PLAYING, phase(6)),
+         {E::DamageFigure}},
+        {"attacker falls",
+         view(STATE_ATTACK_PLAYING, phase(7)),
+         view(STATE_ATTACK_PLAYING, phase(8)),
+         {E::Fall}},
+        {"defender falls",
+         view(STATE_SPELL_PLAYING, phase(3)),
+         view(STATE_SPELL_PLAYING, phase(4)),
+         {E::Fall}},
+        {"Incinerate",
+         view(STATE_SPELL_PLAYING),
+         view(STATE_SPELL_PLAYING, phase(1), spell(1)),
+         {E::Incinerate}},
+        {"Disrupt",
+         view(STATE_SPELL_PLAYING),
+         view(STATE_SPELL_PLAYING, phase(1), spell(2)),
+         {E::Disrupt}},
+        {"Dissolve",
+         view(STATE_SPELL_PLAYING),
+         view(STATE_SPELL_PLAYING, phase(1), spell(3)),
+         {E::Dissolve}},
+        {"Shockblade",
+         view(STATE_SPELL_PLAYING),
+         view(STATE_SPELL_PLAYING, phase(1), spell(4)),
+         {E::Shockblade}},
+        {"Pierce",
+         view(STATE_SPELL_PLAYING),
+         view(STATE_SPELL_PLAYING, phase(1), spell(5)),
+         {E::Pierce}},
         {"exchange over", view(STATE_ATTACK_PLAYING, phase(9)), view(STATE_IDLE), {}},
         {"match won", view(STATE_SPELL_PLAYING, phase(9)), view(STATE_RESULT), {E::Victory}},
         {"result's menu", view(STATE_RESULT), view(STATE_RESULT_MENU), {E::Choose}},

@@ -21,9 +21,9 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
     out.write("RIFF", 4);
     Put(out, 36 + data, 4);
     out.write("WAVEfmt ", 8);
-    Put(out, 16, 4);         // the format chunk's size
-    Put(out, 1, 2);          // PCM
-    Put(out, 1, 2);          // mono
+    Put(out, 16, 4);  // the format chunk's size
+    Put(out, 1, 2);   // PCM
+    Put(out, 1, 2);   // mono
     Put(out, kRate, 4);
     Put(out, kRate * 2, 4);  // bytes a second
     Put(out, 2, 2);          // bytes a frame
@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const SoundLevels levels = MeasureSoundLevels(clips[i].samples, kRate);
-        std::printf("| %s | %.2f s | %.1f dBFS | %.1f dBFS |\n", name, levels.seconds, levels.peakDb,
-                    levels.rmsDb);
+        std::printf("| %s | %.2f s | %.1f dBFS | %.1f dBFS |\n", name, levels.seconds,
+                    levels.peakDb, levels.rmsDb);
     }
     return 0;
 }

@@ -36,7 +36,7 @@ struct PresentationSettings {
     RendererChoice renderer = RendererChoice::Auto;
     ScaleMode scaleMode = ScaleMode::Fit;
     int scale = 1;  // the window opens at this multiple of the picture's size
-    bool fullScreen = false;  // the window opens full screen
+    bool fullScreen = false;   // the window opens full screen
     bool software = false;     // presenting through the window framebuffer
     bool glAvailable = false;  // the machine has a GL driver (even a software one)
     std::string glRenderer;    // its name, when asked
@@ -93,7 +93,9 @@ public:
     void SetMuteKey(std::function<void()> onMute) { muteKey_ = std::move(onMute); }
     static bool IsMuteKey(int32_t sdlKey, uint16_t modifiers);
     // Told after the player switched full screen on (true) or off.
-    void SetFullScreenChanged(std::function<void(bool)> changed) { fullScreenChanged_ = std::move(changed); }
+    void SetFullScreenChanged(std::function<void(bool)> changed) {
+        fullScreenChanged_ = std::move(changed);
+    }
     // The main window's size as a whole multiple of the picture's (rounded, 1 to 8); 0 in full
     // screen; after the main window is gone, what it was when it closed.
     int WindowScale() const;
