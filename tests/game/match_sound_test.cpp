@@ -4,6 +4,7 @@
 // without sound; and the real program's real output, captured by SDL's disk audio driver
 // while it replays that match: sound in the exchange, silence when idle, none at all muted.
 #include "match_sound.h"
+#include "record_sources.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -220,6 +221,63 @@ TEST_F(MatchSoundTest, TheStateIsTheSameWithAndWithoutSound) {
             EXPECT_EQ(sound.Playing(), c.device);
             EXPECT_EQ(Heard(other), c.device ? kHeard : std::vector<std::string>{});
         }
+        Tavrik.CleanUp();
+        platform::SetHost(&host);
+    }
+}
+
+// A replay in the window is heard as the match was; with Right held (eight frames a shown
+// frame) it is silent, and so is a resumed match while it catches up.
+TEST_F(MatchSoundTest, AReplayIsHeardButNotItsFastForwardNorACatchingUp) {
+    const std::string records = TestDirectory() + "/records";
+    fs::create_directories(records);
+    ScriptTheMatch(host, true);
+    matches::StartRecording(records, VALDREN_VERSION);
+    RunProgram();
+    matches::FinishRecording();
+    const std::string path = LatestRecord(records);
+    ASSERT_NE(path, "");
+    const long frames = static_cast<long>(matches::Progress().frames);
+    // The melee's part of the scripted match: up to the counter-attack's figure.
+    const std::vector<std::string> melee(kHeard.begin(), kHeard.begin() + 16);
+
+    enum class Way { Replay, FastReplay, Continue };
+    for (Way way : {Way::Replay, Way::FastReplay, Way::Continue}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        Tavrik.CleanUp();
+        ResetProgramState();
+        platform::HeadlessPlatform other;
+        platform::SetHost(&other);
+        std::string error, warning;
+        std::unique_ptr<Record> record = LoadRecordForGame(path, VALDREN_VERSION, &error, &warning);
+        ASSERT_TRUE(record) << error;
+        {
+            MatchSound sound(SoundSettings{});
+            if (way == Way::Continue) {
+                matches::StartContinue(path, std::move(record));
+                auto* resumed = dynamic_cast<ContinueSource*>(TheFrameDriver().Source());
+                ASSERT_NE(resumed, nullptr);
+                sound.SetQuiet([resumed] { return !resumed->CaughtUp(); });
+            } else {
+                matches::StartReplay(std::move(record));
+                ReplaySource* replay = matches::Replay();
+                sound.SetQuiet([replay] { return replay->Fast(); });
+            }
+            TheFrameDriver().AddObserver(&sound);
+            if (way == Way::FastReplay) other.KeyDown(VK_RIGHT);
+            other.RunFrames(static_cast<int>(frames) + 10);
+            RunProgram();
+            TheFrameDriver().RemoveObserver(&sound);
+            if (way == Way::Continue) matches::FinishRecording();
+        }
+        const std::vector<std::string> expected =
+            way == Way::Replay ? melee
+            : way == Way::FastReplay
+                ? std::vector<std::string>{}
+                // Caught up in the first shown frame; then the battlefield's loop, as live
+                // play goes on.
+                : std::vector<std::string>{"ambient"};
+        EXPECT_EQ(Heard(other), expected);
         Tavrik.CleanUp();
         platform::SetHost(&host);
     }
