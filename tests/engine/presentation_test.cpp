@@ -257,3 +257,37 @@ TEST_F(SdlPresentationTest, TheMuteKeyNeverReachesTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's size as a whole multiple of the picture, which the program keeps in its
+// settings when the player has resized the window; still known once the window is gone.
+TEST_F(SdlPresentationTest, TheWindowsScaleIsKnownUntilAfterItCloses) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Pump();
+    EXPECT_EQ(sdl->WindowScale(), 1);
+    const struct {
+        int width, height, scale;
+    } sizes[] = {{1440, 1440, 2}, {1640, 1440, 2}, {1100, 2000, 2}, {1000, 1000, 1}, {300, 300, 1},
+                 {5760, 5760, 8}, {9000, 9000, 8}};
+    int checked = 0;
+    for (const auto& s : sizes) {
+        SDL_SetWindowSize(sdl->Window(Tavrik.window), s.width, s.height);
+        Pump();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl->Window(Tavrik.window), &w, &h);
+        if (w != s.width || h != s.height) continue;  // the dummy driver's screen may cap it
+        EXPECT_EQ(sdl->WindowScale(), s.scale) << s.width << " x " << s.height;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+    SDL_SetWindowSize(sdl->Window(Tavrik.window), 2160, 2160);
+    Pump();
+    const int before = sdl->WindowScale();
+    platform::Host().DestroyWindow(Tavrik.window);
+    EXPECT_EQ(sdl->WindowScale(), before);
+    Tavrik.window = 0;
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+}  // namespace
