@@ -8,17 +8,20 @@
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "frame_driver.h"
 #include "launch.h"
 #include "match_files.h"
 #include "match_progress.h"
 #include "match_recorder.h"
+#include "match_sound.h"
 #include "net_match.h"
 #include "notice.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl/sdl_platform.h"
 #include "record_sources.h"
+#include "settings.h"
 #include "state_folder.h"
 #include "valdren_icon.h"
 #include "version.h"
@@ -170,6 +173,45 @@ int NetworkMatchWithoutWindow(const app::Options& options, const MatchStart& sta
     return code;
 }
 
+// The settings file, read at start; the options of this run override it without being
+// written back, and what the player changes while playing (M, full screen, the window's
+// size) is written at once.
+struct KeptSettings {
+    std::string path = app::SettingsPath();
+    app::Settings stored;
+
+    KeptSettings() {
+        std::vector<std::string> warnings;
+        if (!path.empty()) app::LoadSettings(path, &stored, &warnings);
+        for (const std::string& line : warnings) {
+            std::fprintf(stderr, "valdren: %s\n", line.c_str());
+        }
+    }
+    void Save() const {
+        std::string error;
+        if (!path.empty() && !app::SaveSettings(path, stored, &error)) {
+            std::fprintf(stderr, "valdren: the settings are not kept: %s\n", error.c_str());
+        }
+    }
+    // The settings for this run: the file's, under the options given.
+    void ApplyTo(app::Options* options) const {
+        const char* environment = std::getenv("VALDREN_RENDERER");
+        if (!options->rendererGiven && !environment) {
+            options->renderer = stored.renderer == "accelerated" ? app::RendererOption::Accelerated
+                                : stored.renderer == "software"  ? app::RendererOption::Software
+                                                                 : app::RendererOption::Auto;
+        }
+        if (!options->scaleGiven) options->scale = stored.scale;
+    }
+    SoundSettings Sound(const app::Options& options) const {
+        SoundSettings sound;
+        sound.volume = options.volume >= 0 ? options.volume : stored.volume;
+        sound.muted = options.muted >= 0 ? options.muted != 0 : stored.muted;
+        sound.ambient = options.ambient >= 0 ? options.ambient != 0 : stored.ambient;
+        return sound;
+    }
+};
+
 platform::PresentationSettings Presentation(const app::Options& options) {
     platform::PresentationSettings presentation;
     presentation.renderer = options.renderer == app::RendererOption::Accelerated
@@ -250,8 +292,18 @@ int main(int argc, char** argv) {
     platform::SdlPlatform sdl;
     sdl.SetApplicationName("Valdren", "valdren");
     sdl.SetIcon(kValdrenIcon, kValdrenIconSize);
-    sdl.SetPresentation(Presentation(options));
+    KeptSettings settings;
+    app::Options run = options;
+    settings.ApplyTo(&run);
+    platform::PresentationSettings presentation = Presentation(run);
+    presentation.fullScreen = settings.stored.fullScreen;
+    sdl.SetPresentation(presentation);
     platform::SetHost(&sdl);
+    const int openingScale = run.scale;
+    sdl.SetFullScreenChanged([&settings](bool on) {
+        settings.stored.fullScreen = on;
+        settings.Save();
+    });
 
     WindowMatch match;
     match.sdl = &sdl;
@@ -284,7 +336,24 @@ int main(int argc, char** argv) {
     }
     driver.AddObserver(&match.progress);
     driver.SetSource(match.source.get());
-    driver.SetAfterShownFrame([&match](FrameSource& from) { match.AfterShownFrame(from); });
+
+    // The sound watches the frames as the recorder does; M never reaches the game. A fast
+    // replay and a resumed match's catching up are not heard.
+    MatchSound sound(settings.Sound(options));
+    auto* resumed = dynamic_cast<ContinueSource*>(match.source.get());
+    sound.SetQuiet([&match, resumed] {
+        return (match.replay && match.replay->Fast()) || (resumed && !resumed->CaughtUp());
+    });
+    driver.AddObserver(&sound);
+    sdl.SetMuteKey([&sound, &settings] {
+        sound.ToggleMute();
+        settings.stored.muted = sound.Muted();
+        settings.Save();
+    });
+    driver.SetAfterShownFrame([&match, &sound](FrameSource& from) {
+        match.AfterShownFrame(from);
+        sound.AfterShownFrame();
+    });
 
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -294,6 +363,12 @@ int main(int argc, char** argv) {
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
     const bool endedBadly = match.network && match.network->EndedBadly();
+    // A window the player resized to another multiple of the picture opens at that size next.
+    const int scale = sdl.WindowScale();
+    if (scale > 0 && scale != openingScale && scale != settings.stored.scale) {
+        settings.stored.scale = scale;
+        settings.Save();
+    }
     driver.Reset();
     match.source.reset();  // a network match says goodbye and releases ENet here
     match.recorder.Finish();

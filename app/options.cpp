@@ -148,6 +148,7 @@ constexpr OptionRow kOptions[] = {
      "fit (default: as large as the window allows) or integer (whole multiples only)",
      [](Options& o, const char* v, std::string* why) {
          const std::string mode = v ? v : "";
+         o.scaleModeGiven = true;
          if (mode == "fit") o.scaleMode = ScaleModeOption::Fit;
          else if (mode == "integer") o.scaleMode = ScaleModeOption::Integer;
          else {
@@ -164,6 +165,35 @@ constexpr OptionRow kOptions[] = {
              return false;
          }
          o.scale = n[0] - '0';
+         o.scaleGiven = true;
+         return true;
+     }},
+
+    // --- sound ------------------------------------------------------------------------------
+    {"volume", 0, Argument::Required, "N",
+     "sound volume from 0 (silent) to 100 (the default), for this run",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string n = v ? v : "";
+         bool digits = !n.empty() && n.size() <= 3;
+         for (char c : n) digits = digits && c >= '0' && c <= '9';
+         if (!digits || std::stoi(n) > 100) {
+             *why = "use a whole number from 0 to 100";
+             return false;
+         }
+         o.volume = std::stoi(n);
+         return true;
+     }},
+    {"mute", 0, Argument::None, nullptr, "start with the sound off (M switches it on and off)",
+     [](Options& o, const char*, std::string*) { return (o.muted = 1) != 0; }},
+    {"ambient", 0, Argument::Required, "on|off",
+     "the battlefield's quiet ambient loop on or off, for this run",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string w = v ? v : "";
+         if (w != "on" && w != "off") {
+             *why = "use on or off";
+             return false;
+         }
+         o.ambient = w == "on";
          return true;
      }},
 };

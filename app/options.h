@@ -27,6 +27,13 @@ struct Options {
     bool rendererGiven = false;
     ScaleModeOption scaleMode = ScaleModeOption::Fit;  // --scale-mode
     int scale = 1;                                     // --scale: the window opens at N x 720
+
+    // --- sound, and what overrides the settings file for one run ---------------------------
+    int volume = -1;   // --volume=0..100; -1: the settings file's
+    int muted = -1;    // --mute: 1; -1: the settings file's
+    int ambient = -1;  // --ambient=on|off: 1 or 0; -1: the settings file's
+    bool scaleGiven = false;
+    bool scaleModeGiven = false;
 };
 
 // The largest --scale.

@@ -28,6 +28,7 @@ void ReplaySource::BeginShownFrame(const FrameInput& live) {
     if (spaceDown && !spaceWasDown_) paused_ = !paused_;
     spaceWasDown_ = spaceDown;
     due_ = paused_ ? 0 : live.keys[win::VK_RIGHT] ? kFastForward : 1;
+    fast_ = due_ > 1;
     justEnded_ = false;
 }
 

@@ -45,8 +45,11 @@ class ReplaySource : public FrameSource {
     // Set once, on the shown frame on which the record ran out.
     bool JustEnded() const { return justEnded_; }
     int64_t Frame() const { return player_.Frame(); }
+    // True during a shown frame that runs several recorded frames (Right held).
+    bool Fast() const { return fast_; }
 
   private:
+    bool fast_ = false;
     RecordPlayer player_;
     bool paused_ = false;
     bool spaceWasDown_ = false;

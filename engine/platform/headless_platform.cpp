@@ -184,6 +184,14 @@ public:
         return host_->Fails(FailPoint::SoundCooperativeLevel, &error) ? error : win::DD_OK;
     }
     void Release() override { released = true; }
+    bool Play(AudioSource* source) override {
+        host_->soundSource = source;
+        return true;
+    }
+    int SampleRate() const override { return HeadlessPlatform::kSoundRate; }
+    void NoteEffect(const char* name) override {
+        host_->soundEffects.push_back({host_->frameCount, name ? name : ""});
+    }
     bool released = false;
 
 private:

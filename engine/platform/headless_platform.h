@@ -40,6 +40,12 @@ struct RecordedMessageBox {
     std::string text;
 };
 
+// An effect started on a frame (the GameFrame call it started in, counted from 1).
+struct RecordedEffect {
+    long frame = 0;
+    std::string name;
+};
+
 struct HeadlessWindow {
     WindowHandle handle = 0;
     std::string className;
@@ -128,6 +134,11 @@ public:
     unsigned cooperativeFlags = 0;
     int quitCode = -1;
     std::vector<SurfaceDesc> surfaceRequests;
+    // Sound: every effect started, in order, and what the device was given to play (a test
+    // may render from it; nothing here asks it for samples).
+    static constexpr int kSoundRate = 44100;
+    std::vector<RecordedEffect> soundEffects;
+    AudioSource* soundSource = nullptr;
     bool displayReleased = false;
     int liveSurfaces = 0;
 

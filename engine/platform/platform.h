@@ -81,11 +81,31 @@ public:
     virtual void Release() = 0;
 };
 
+// What a playing sound device plays: asked for mono 16-bit samples on the device's own thread.
+class AudioSource {
+public:
+    virtual void Render(int16_t* out, int frames) = 0;
+
+protected:
+    ~AudioSource() = default;
+};
+
 class SoundDevice {
 public:
     virtual ~SoundDevice() = default;
     virtual win::HResult SetCooperativeLevel(WindowHandle window, unsigned flags) = 0;
     virtual void Release() = 0;
+
+    // Playback, beyond the start-up, which leaves the device opened and silent. The device
+    // plays what source renders (null: silence again) at SampleRate(); false where it cannot
+    // play, and it stays silent.
+    virtual bool Play(AudioSource* source) {
+        (void)source;
+        return false;
+    }
+    virtual int SampleRate() const { return 0; }
+    // An effect starts on this frame: for backends that keep a record of what was heard.
+    virtual void NoteEffect(const char* name) { (void)name; }
 };
 
 class Platform {

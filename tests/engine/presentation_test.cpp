@@ -316,3 +316,96 @@ TEST_F(SdlPresentationTest, TheFirstWindowFitsTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// M mutes: with a handler set, the key goes to it and never to the game, down or up, once a
+// press however long it is held; Ctrl+M and the like are ordinary keys, and so is M when
+// nobody listens for it. The full-screen keys tell their listener the new state.
+TEST_F(SdlPresentationTest, TheMuteKeyNeverReachesTheGame) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Pump();
+    int mutes = 0;
+    std::vector<bool> fullScreen;
+    SDL_Event event{};
+    event.key.windowID = static_cast<uint32_t>(Tavrik.window);
+    auto key = [&](uint32_t type, int32_t sym, uint16_t mod, bool repeat = false) {
+        event.type = type;
+        event.key.keysym.sym = sym;
+        event.key.keysym.mod = mod;
+        event.key.repeat = repeat;
+        sdl->Translate(event);
+    };
+    auto seen = [&] {
+        std::vector<std::pair<unsigned, uintptr_t>> keys;
+        platform::Message m;
+        for (int frame = 0; frame < 8; ++frame) {
+            while (sdl->PeekMessage(&m)) {
+                if (m.message >= WM_KEYDOWN && m.message <= WM_SYSKEYUP) {
+                    keys.emplace_back(m.message, m.param1);
+                }
+            }
+        }
+        return keys;
+    };
+    key(SDL_KEYDOWN, SDLK_m, KMOD_NONE);  // nobody listens: an ordinary key
+    key(SDL_KEYUP, SDLK_m, KMOD_NONE);
+    EXPECT_EQ(seen().size(), 2u);
+
+    sdl->SetMuteKey([&] { ++mutes; });
+    sdl->SetFullScreenChanged([&](bool on) { fullScreen.push_back(on); });
+    key(SDL_KEYDOWN, SDLK_m, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_m, KMOD_NONE, true);  // held: the key repeats
+    key(SDL_KEYUP, SDLK_m, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_m, KMOD_CAPS);
+    key(SDL_KEYUP, SDLK_m, KMOD_CAPS);
+    EXPECT_EQ(mutes, 2);
+    EXPECT_TRUE(seen().empty());
+    key(SDL_KEYDOWN, SDLK_m, KMOD_LCTRL);
+    key(SDL_KEYUP, SDLK_m, KMOD_LCTRL);
+    EXPECT_EQ(mutes, 2);
+    EXPECT_EQ(seen().size(), 2u);
+
+    key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_F11, KMOD_NONE);
+    key(SDL_KEYDOWN, SDLK_F11, KMOD_NONE);
+    key(SDL_KEYUP, SDLK_F11, KMOD_NONE);
+    EXPECT_EQ(fullScreen, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+}  // namespace
+
+namespace {
+
+// The window's size as a whole multiple of the picture, which the program keeps in its
+// settings when the player has resized the window; still known once the window is gone.
+TEST_F(SdlPresentationTest, TheWindowsScaleIsKnownUntilAfterItCloses) {
+    ASSERT_TRUE(Tavrik.Initialize(0, 720, 720));
+    Pump();
+    EXPECT_EQ(sdl->WindowScale(), 1);
+    const struct {
+        int width, height, scale;
+    } sizes[] = {{1440, 1440, 2}, {1640, 1440, 2}, {1100, 2000, 2}, {1000, 1000, 1}, {300, 300, 1},
+                 {5760, 5760, 8}, {9000, 9000, 8}};
+    int checked = 0;
+    for (const auto& s : sizes) {
+        SDL_SetWindowSize(sdl->Window(Tavrik.window), s.width, s.height);
+        Pump();
+        int w = 0, h = 0;
+        SDL_GetWindowSize(sdl->Window(Tavrik.window), &w, &h);
+        if (w != s.width || h != s.height) continue;  // the dummy driver's screen may cap it
+        EXPECT_EQ(sdl->WindowScale(), s.scale) << s.width << " x " << s.height;
+        ++checked;
+    }
+    EXPECT_GE(checked, 5);
+    SDL_SetWindowSize(sdl->Window(Tavrik.window), 2160, 2160);
+    Pump();
+    const int before = sdl->WindowScale();
+    platform::Host().DestroyWindow(Tavrik.window);
+    EXPECT_EQ(sdl->WindowScale(), before);
+    Tavrik.window = 0;
+    EXPECT_TRUE(Tavrik.CleanUp());
+}
+
+}  // namespace

@@ -16,19 +16,24 @@ namespace platform {
 
 using namespace win;
 
-// The sound device is opened and left paused: the game plays nothing, but a machine without a
-// working audio device is reported as the engine always did.
+// The sound device is opened at start-up and left paused, so that a machine without a working
+// audio device is reported as the engine always did. It plays once the game hands it a source;
+// until then, and after a null one, it stays paused and silent.
 class SdlSound : public SoundDevice {
 public:
+    static constexpr int kRate = 44100;
+
     ~SdlSound() override {
         if (device_) SDL_CloseAudioDevice(device_);
     }
     HResult SetCooperativeLevel(WindowHandle, unsigned) override {
         SDL_AudioSpec want{};
-        want.freq = 22050;
+        want.freq = kRate;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
-        want.samples = 1024;
+        want.samples = 1024;  // 23 ms: short enough not to lag the picture
+        want.callback = &SdlSound::Fill;
+        want.userdata = this;
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         return device_ ? DD_OK : DDERR_GENERIC;
@@ -37,9 +42,29 @@ public:
         if (device_) SDL_CloseAudioDevice(device_);
         device_ = 0;
     }
+    bool Play(AudioSource* source) override {
+        if (!device_) return false;
+        SDL_LockAudioDevice(device_);
+        source_ = source;
+        SDL_UnlockAudioDevice(device_);
+        SDL_PauseAudioDevice(device_, source ? 0 : 1);
+        return true;
+    }
+    int SampleRate() const override { return kRate; }
 
 private:
+    static void Fill(void* self, Uint8* stream, int bytes) {
+        auto* sound = static_cast<SdlSound*>(self);
+        const int frames = bytes / static_cast<int>(sizeof(int16_t));
+        if (sound->source_) {
+            sound->source_->Render(reinterpret_cast<int16_t*>(stream), frames);
+        } else {
+            SDL_memset(stream, 0, static_cast<size_t>(bytes));
+        }
+    }
+
     SDL_AudioDeviceID device_ = 0;
+    AudioSource* source_ = nullptr;  // written under the device's lock
 };
 
 namespace {
@@ -92,15 +117,26 @@ void SdlPlatform::PrepareMainWindow(SDL_Window* window) {
         }
     }
     SDL_SetWindowResizable(window, SDL_TRUE);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    baseWidth_ = w;
     if (presentation_.scale > 1 && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(window, &w, &h);
         const int scale = FirstScale(window, w, h);
         if (scale > 1) {
             SDL_SetWindowSize(window, w * scale, h * scale);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
         }
     }
+    if (presentation_.fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+int SdlPlatform::WindowScale() const {
+    SDL_Window* window = Window(mainWindow_);
+    if (!window) return closingScale_;
+    if (baseWidth_ <= 0 || (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) return 0;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    return std::clamp((std::min(w, h) + baseWidth_ / 2) / baseWidth_, 1, 8);
 }
 
 // The scale asked for, as far as the screen's usable area (without panels and docks, and
@@ -120,12 +156,17 @@ bool SdlPlatform::IsFullScreenToggle(int32_t key, uint16_t modifiers) {
     return key == SDLK_F11 || ((key == SDLK_RETURN || key == SDLK_KP_ENTER) && (modifiers & KMOD_ALT));
 }
 
+bool SdlPlatform::IsMuteKey(int32_t key, uint16_t modifiers) {
+    return key == SDLK_m && !(modifiers & (KMOD_CTRL | KMOD_ALT | KMOD_GUI));
+}
+
 void SdlPlatform::ToggleFullScreen(WindowHandle handle) {
     SDL_Window* window = Window(handle);
     if (!window) return;
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     InvalidatePictures();
+    if (fullScreenChanged_) fullScreenChanged_(!full);
 }
 
 void SdlPlatform::InvalidatePictures() {
@@ -256,6 +297,7 @@ WindowHandle SdlPlatform::ForegroundWindow() {
 bool SdlPlatform::DestroyWindow(WindowHandle handle) {
     SDL_Window* window = Window(handle);
     if (!window) return false;
+    if (handle == mainWindow_) closingScale_ = WindowScale();
     windows_.erase(handle);
     for (SdlPrimary* primary : primaries_) {
         if (primary->window() == window) primary->ReleaseRenderer();
@@ -314,6 +356,11 @@ void SdlPlatform::Translate(const SDL_Event& event) {
             auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), sym);
             if (event.type == SDL_KEYDOWN && IsFullScreenToggle(sym, event.key.keysym.mod)) {
                 if (!event.key.repeat) ToggleFullScreen(event.key.windowID);
+                if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
+                break;
+            }
+            if (event.type == SDL_KEYDOWN && muteKey_ && IsMuteKey(sym, event.key.keysym.mod)) {
+                if (!event.key.repeat) muteKey_();
                 if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
                 break;
             }

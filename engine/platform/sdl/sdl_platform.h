@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ struct PresentationSettings {
     RendererChoice renderer = RendererChoice::Auto;
     ScaleMode scaleMode = ScaleMode::Fit;
     int scale = 1;  // the window opens at this multiple of the picture's size
+    bool fullScreen = false;   // the window opens full screen
     bool software = false;     // presenting through the window framebuffer
     bool glAvailable = false;  // the machine has a GL driver (even a software one)
     std::string glRenderer;    // its name, when asked
@@ -86,6 +88,17 @@ public:
     static bool IsSoftwareRasteriser(const std::string& glRenderer);
     // Alt+Enter and F11 switch full screen on and off; the game never sees them.
     static bool IsFullScreenToggle(int32_t sdlKey, uint16_t modifiers);
+    // M (without Ctrl, Alt or the logo key) calls onMute instead of reaching the game, as the
+    // full-screen keys do; without a handler M is an ordinary key.
+    void SetMuteKey(std::function<void()> onMute) { muteKey_ = std::move(onMute); }
+    static bool IsMuteKey(int32_t sdlKey, uint16_t modifiers);
+    // Told after the player switched full screen on (true) or off.
+    void SetFullScreenChanged(std::function<void(bool)> changed) {
+        fullScreenChanged_ = std::move(changed);
+    }
+    // The main window's size as a whole multiple of the picture's (rounded, 1 to 8); 0 in full
+    // screen; after the main window is gone, what it was when it closed.
+    int WindowScale() const;
     // The window icon, square, 0xAARRGGBB pixels; kept by reference.
     void SetIcon(const uint32_t* pixels, int size) {
         iconPixels_ = pixels;
@@ -155,6 +168,10 @@ private:
     PresentationSettings presentation_;
     const uint32_t* iconPixels_ = nullptr;
     int iconSize_ = 0;
+    std::function<void()> muteKey_;
+    std::function<void(bool)> fullScreenChanged_;
+    int baseWidth_ = 0;  // the main window's width as the engine asked for it
+    int closingScale_ = 0;
     std::vector<int32_t> swallowedKeys_;  // pressed as a full-screen toggle: their release too
 };
 
