@@ -1,0 +1,451 @@
+#include "computer_player.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "battle_map.h"
+#include "rules_core.h"
+#include "spells.h"
+
+const char* LevelName(ComputerLevel level) {
+    switch (level) {
+        case ComputerLevel::Random: return "random";
+        case ComputerLevel::Greedy: return "greedy";
+        case ComputerLevel::Easy: return "easy";
+        case ComputerLevel::Normal: return "normal";
+        case ComputerLevel::Hard: return "hard";
+    }
+    return "normal";
+}
+
+bool ParseLevel(const std::string& text, ComputerLevel* level) {
+    for (ComputerLevel l : {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
+                            ComputerLevel::Normal, ComputerLevel::Hard}) {
+        if (text == LevelName(l)) {
+            *level = l;
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace computer {
+
+namespace {
+
+constexpr int kCells = MAP_SIZE * MAP_SIZE;
+
+// SplitMix64: small, fast and the same on every machine, so a seed means the same choices.
+struct Rng {
+    uint64_t state;
+    uint64_t Next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
+    double Fraction() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
+};
+
+const Unit* Own(const Position& p, Side side) { return p.units[side]; }
+const Unit* Opponents(const Position& p, Side side) { return p.units[Opposite(side)]; }
+
+bool CanAct(const Unit& u) { return !u.removed && !u.done && OnMap(u.x, u.y); }
+
+int SpellDamageNow(const Unit& u) {
+    const SpellEntry* entry = u.spell >= 1 ? FindSpell(u.spell) : nullptr;
+    return entry && u.mp >= entry->cost ? entry->damage : 0;
+}
+
+bool IsCaster(const Unit& u) { return u.spell >= 1 && u.spell <= 5 && u.maxMp > 0; }
+
+// What a character is worth to its side: a living body, its hit points, what it can still hit.
+double ValueOf(const Unit& u) {
+    if (u.removed) return 0;
+    return 40.0 + std::max(u.hp, 0) + 0.5 * std::max(u.attack, SpellDamageNow(u));
+}
+
+double Material(const Position& p, Side side) {
+    double sum = 0;
+    for (const Unit& u : p.units[side]) sum += ValueOf(u);
+    for (const Unit& u : p.units[Opposite(side)]) sum -= ValueOf(u);
+    return sum;
+}
+
+int NearestOpponentDistance(const Position& p, Side side, int x, int y) {
+    int best = 2 * MAP_SIZE;
+    for (const Unit& o : p.units[Opposite(side)]) {
+        if (!o.removed) best = std::min(best, rules::Distance(x, y, o.x, o.y));
+    }
+    return best;
+}
+
+// Every order character `index` of `side` may be given, as the game's menus and target steps
+// accept them.
+template <class Visit>
+void ForEachOrder(const Position& p, Side side, int index, Visit&& visit) {
+    const Unit* own = Own(p, side);
+    const Unit* opp = Opponents(p, side);
+    uint8_t grid[kCells];
+    int32_t cost[kCells];
+    rules::SearchMoveRange(p.terrain, own, opp, index, grid, cost);
+    const Unit& mover = own[index];
+    for (int cell = 0; cell < kCells; ++cell) {
+        if (!grid[cell]) continue;
+        Order order;
+        order.index = index;
+        order.destX = cell / MAP_SIZE;
+        order.destY = cell % MAP_SIZE;
+        visit(order);
+        const bool attackOffered =
+            rules::OpponentWithin(opp, order.destX, order.destY, mover.attackRange);
+        const bool magicOffered =
+            rules::CanCast(opp, order.destX, order.destY, mover.spell, mover.mp);
+        for (int j = 0; j < ROSTER_SIZE; ++j) {
+            if (opp[j].removed || !OnMap(opp[j].x, opp[j].y)) continue;
+            if (rules::IndexAt(opp, opp[j].x, opp[j].y) != j) continue;  // the target step finds the first
+            const int d = rules::Distance(order.destX, order.destY, opp[j].x, opp[j].y);
+            order.target = j;
+            if (attackOffered && d <= mover.attackRange) {
+                order.action = Action::Attack;
+                visit(order);
+            }
+            if (magicOffered && rules::SpellTargetInReach(mover.spell, d)) {
+                order.action = Action::Magic;
+                visit(order);
+            }
+        }
+    }
+}
+
+// Where each opponent can strike next turn: for opponent j, the tiles its melee reaches from
+// some tile it may end on, and the tiles its spell reaches.
+struct ThreatMap {
+    uint8_t melee[ROSTER_SIZE][kCells];
+    uint8_t spell[ROSTER_SIZE][kCells];
+};
+
+void MarkDiamond(uint8_t* marks, int cx, int cy, int r) {
+    r = std::min(r, 2 * MAP_SIZE);
+    for (int dx = -r; dx <= r; ++dx) {
+        const int rest = r - std::abs(dx);
+        for (int dy = -rest; dy <= rest; ++dy) {
+            if (OnMap(cx + dx, cy + dy)) marks[Cell(cx + dx, cy + dy)] = 1;
+        }
+    }
+}
+
+void ComputeThreat(const Position& p, Side side, ThreatMap* threat) {
+    std::memset(threat, 0, sizeof *threat);
+    const Side other = Opposite(side);
+    const Unit* them = p.units[other];
+    const Unit* us = p.units[side];
+    uint8_t grid[kCells];
+    int32_t cost[kCells];
+    for (int j = 0; j < ROSTER_SIZE; ++j) {
+        const Unit& o = them[j];
+        if (o.removed || !OnMap(o.x, o.y)) continue;
+        rules::SearchMoveRange(p.terrain, them, us, j, grid, cost);
+        const int spellReach = SpellDamageNow(o) > 0 ? rules::SpellReach(o.spell) : -1;
+        for (int cell = 0; cell < kCells; ++cell) {
+            if (!grid[cell]) continue;
+            MarkDiamond(threat->melee[j], cell / MAP_SIZE, cell % MAP_SIZE, o.attackRange);
+            if (spellReach > 0) MarkDiamond(threat->spell[j], cell / MAP_SIZE, cell % MAP_SIZE, spellReach);
+        }
+    }
+}
+
+// The damage the opponents still standing can do next turn to u on its tile, and whether a
+// melee blow reaches it there.
+int ThreatOn(const ThreatMap& threat, const Position& p, Side side, const Unit& u, bool* melee) {
+    int sum = 0;
+    *melee = false;
+    if (!OnMap(u.x, u.y)) return 0;
+    const int cell = Cell(u.x, u.y);
+    const Unit* them = Opponents(p, side);
+    for (int j = 0; j < ROSTER_SIZE; ++j) {
+        if (them[j].removed) continue;
+        int hit = 0;
+        if (threat.melee[j][cell]) {
+            hit = rules::PositiveOrZero(int64_t{them[j].attack} - u.defense);
+            *melee = true;
+        }
+        if (threat.spell[j][cell]) hit = std::max(hit, SpellDamageNow(them[j]));
+        sum += hit;
+    }
+    return sum;
+}
+
+// How much a finished order is worth to `side` at normal strength: damage dealt and taken,
+// kills, focus on the wounded, the threat on the tile the actor ends on, the way forward.
+double Weigh(const Position& before, const Position& after, Side side, const Order& order,
+             const ThreatMap& threat) {
+    double score = Material(after, side) - Material(before, side);
+    if (order.target >= 0 && order.action != Action::Rest) {
+        const Unit& was = Opponents(before, side)[order.target];
+        const Unit& now = Opponents(after, side)[order.target];
+        const double wounded = was.maxHp > 0 ? 1.0 - static_cast<double>(was.hp) / was.maxHp : 0;
+        score += 0.5 * wounded * (was.hp - std::max(now.hp, 0));
+    }
+    const Unit& actor = Own(after, side)[order.index];
+    if (!actor.removed) {
+        bool melee = false;
+        const int danger = ThreatOn(threat, after, side, actor, &melee);
+        double penalty = 0.35 * std::min(danger, actor.hp);
+        if (danger >= actor.hp) penalty += 0.7 * ValueOf(actor);
+        if (IsCaster(actor)) {
+            penalty *= 1.5;
+            if (melee) penalty += 8;
+        }
+        score -= penalty;
+        score -= 1.5 * NearestOpponentDistance(after, side, actor.x, actor.y);
+    }
+    return score;
+}
+
+// The best single exchange `side` can make from the position: what the opponent's reply
+// is worth to it.
+double BestStrike(const Position& p, Side side) {
+    double best = 0;
+    const double base = Material(p, side);
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        const Unit& u = Own(p, side)[i];
+        if (u.removed || !OnMap(u.x, u.y)) continue;
+        ForEachOrder(p, side, i, [&](const Order& order) {
+            if (order.action == Action::Rest) return;
+            Position after = p;
+            after.units[side][i].done = false;
+            ApplyOrder(&after, side, order);
+            best = std::max(best, Material(after, side) - base);
+        });
+    }
+    return best;
+}
+
+struct Candidate {
+    Order order;
+    double score;
+};
+
+// The orders of every character that can act, weighed at normal strength, each against the
+// same character staying where it is (so that characters compare fairly).
+std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool withThreat) {
+    ThreatMap* threat = new ThreatMap;
+    if (withThreat) ComputeThreat(p, side, threat);
+    else std::memset(threat, 0, sizeof *threat);
+    std::vector<Candidate> all;
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (!CanAct(Own(p, side)[i])) continue;
+        const size_t first = all.size();
+        double stay = 0;
+        ForEachOrder(p, side, i, [&](const Order& order) {
+            Position after = p;
+            ApplyOrder(&after, side, order);
+            const double s = Weigh(p, after, side, order, *threat);
+            const Unit& u = Own(p, side)[i];
+            if (order.action == Action::Rest && order.destX == u.x && order.destY == u.y) stay = s;
+            all.push_back({order, s + rng.Fraction() * 1e-6});
+        });
+        for (size_t k = first; k < all.size(); ++k) all[k].score -= stay;
+    }
+    delete threat;
+    return all;
+}
+
+bool Stays(const Position& p, Side side, const Order& order) {
+    const Unit& u = Own(p, side)[order.index];
+    return order.action == Action::Rest && order.destX == u.x && order.destY == u.y;
+}
+
+Order ChooseNormal(const Position& p, Side side, Rng& rng) {
+    Order best;  // end the turn unless something beats staying put
+    double bestScore = 1e-3;
+    for (const Candidate& c : WeighAll(p, side, rng, true)) {
+        if (c.score > bestScore && !Stays(p, side, c.order)) {
+            bestScore = c.score;
+            best = c.order;
+        }
+    }
+    return best;
+}
+
+// Normal's best few, each judged again by the opponent's best reply to it.
+Order ChooseHard(const Position& p, Side side, Rng& rng) {
+    std::vector<Candidate> all = WeighAll(p, side, rng, true);
+    std::sort(all.begin(), all.end(),
+              [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+    constexpr size_t kConsidered = 12;
+    constexpr double kReplyWeight = 0.6;
+    Order best;
+    double bestScore = -kReplyWeight * BestStrike(p, Opposite(side)) + 1e-3;
+    for (size_t k = 0; k < all.size() && k < kConsidered; ++k) {
+        if (Stays(p, side, all[k].order)) continue;
+        Position after = p;
+        ApplyOrder(&after, side, all[k].order);
+        const double s = all[k].score - kReplyWeight * BestStrike(after, Opposite(side));
+        if (s > bestScore) {
+            bestScore = s;
+            best = all[k].order;
+        }
+    }
+    return best;
+}
+
+// Plain choices: no thought for the threat or the reply, a good deal of chance, characters in
+// their roster's order.
+Order ChooseEasy(const Position& p, Side side, Rng& rng) {
+    std::vector<Candidate> all = WeighAll(p, side, rng, false);
+    int firstIndex = -1;
+    Order best;
+    double bestScore = 0;
+    for (const Candidate& c : all) {
+        if (Stays(p, side, c.order)) continue;
+        const double s = c.score + rng.Fraction() * 25.0 - 12.0;
+        if (s <= 0) continue;
+        if (firstIndex >= 0 && c.order.index != firstIndex) continue;
+        if (firstIndex < 0 || s > bestScore) {
+            firstIndex = c.order.index;
+            bestScore = s;
+            best = c.order;
+        }
+    }
+    return best;
+}
+
+// The greedy baseline: in roster order, attack the weakest opponent in reach (from the first
+// tile that reaches it), else walk toward the nearest opponent.
+Order ChooseGreedy(const Position& p, Side side) {
+    const Unit* own = Own(p, side);
+    const Unit* opp = Opponents(p, side);
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (!CanAct(own[i])) continue;
+        Order attack, walk;
+        int weakest = 0;
+        int nearest = NearestOpponentDistance(p, side, own[i].x, own[i].y);
+        ForEachOrder(p, side, i, [&](const Order& order) {
+            if (order.action == Action::Attack) {
+                const int hp = opp[order.target].hp;
+                if (attack.index < 0 || hp < weakest) {
+                    attack = order;
+                    weakest = hp;
+                }
+            } else if (order.action == Action::Rest) {
+                const int d = NearestOpponentDistance(p, side, order.destX, order.destY);
+                if (d < nearest) {
+                    nearest = d;
+                    walk = order;
+                }
+            }
+        });
+        if (attack.index >= 0) return attack;
+        if (walk.index >= 0) return walk;
+    }
+    return {};
+}
+
+// The random baseline: a random character, a random tile, a random legal action there.
+Order ChooseRandom(const Position& p, Side side, Rng& rng) {
+    std::vector<int> ready;
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (CanAct(Own(p, side)[i])) ready.push_back(i);
+    }
+    if (ready.empty()) return {};
+    const int index = ready[rng.Below(static_cast<int>(ready.size()))];
+    std::vector<Order> tiles, actions;
+    ForEachOrder(p, side, index, [&](const Order& order) {
+        if (order.action == Action::Rest) tiles.push_back(order);
+    });
+    if (tiles.empty()) {
+        // Standing where it cannot even stop: nothing the game would accept; end the turn.
+        return {};
+    }
+    const Order tile = tiles[rng.Below(static_cast<int>(tiles.size()))];
+    ForEachOrder(p, side, index, [&](const Order& order) {
+        if (order.destX == tile.destX && order.destY == tile.destY) actions.push_back(order);
+    });
+    return actions[rng.Below(static_cast<int>(actions.size()))];
+}
+
+}  // namespace
+
+Position CapturePosition() {
+    Position p;
+    std::memcpy(p.terrain, TerrainGrid, sizeof p.terrain);
+    for (Side side : {FRIENDLY, ENEMY}) {
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            const Character& c = RosterOf(side)[i];
+            Unit& u = p.units[side][i];
+            u.x = c.x;
+            u.y = c.y;
+            u.hp = c.hp;
+            u.maxHp = c.maxHp;
+            u.mp = c.mp;
+            u.maxMp = c.maxMp;
+            u.attack = c.attack;
+            u.defense = c.defense;
+            u.moveRange = c.moveRange;
+            u.attackRange = c.attackRange;
+            u.spell = c.spell;
+            u.removed = c.removed;
+            u.done = c.done;
+        }
+    }
+    return p;
+}
+
+bool OrderLegal(const Position& p, Side side, const Order& order) {
+    if (order.index < 0 || order.index >= ROSTER_SIZE) return false;
+    if (!CanAct(Own(p, side)[order.index])) return false;
+    bool found = false;
+    ForEachOrder(p, side, order.index, [&](const Order& o) { found = found || o == order; });
+    return found;
+}
+
+void ApplyOrder(Position* p, Side side, const Order& order) {
+    Unit& actor = p->units[side][order.index];
+    actor.x = order.destX;
+    actor.y = order.destY;
+    if (order.action != Action::Rest && order.target >= 0) {
+        Unit& target = p->units[Opposite(side)][order.target];
+        const bool spell = order.action == Action::Magic;
+        const rules::Outcome o =
+            spell ? rules::Spell(actor, target, 0) : rules::Melee(actor, target);
+        actor.mp = o.attackerMpAfter;
+        target.hp = o.defenderHpAfter;
+        // The exchange removes a character whose hit points have run out: the target, or the
+        // attacker when a surviving target's counter-attack takes its last hit points.
+        if (target.hp <= 0) {
+            target.removed = true;
+            target.x = target.y = -1;
+        } else if (!spell && rules::CanCounter(actor, target)) {
+            actor.hp = o.attackerHpAfter;
+            if (actor.hp <= 0) {
+                actor.removed = true;
+                actor.x = actor.y = -1;
+            }
+        }
+    }
+    actor.done = true;
+}
+
+uint64_t DecisionSeed(uint64_t matchSeed, int32_t turn, Side side, int32_t charactersDone) {
+    Rng rng{matchSeed ^ (uint64_t(uint32_t(turn)) << 20) ^ (uint64_t(side) << 8) ^
+            uint64_t(uint32_t(charactersDone))};
+    return rng.Next();
+}
+
+Order ChooseOrder(const Position& position, Side side, ComputerLevel level, uint64_t seed) {
+    Rng rng{seed};
+    switch (level) {
+        case ComputerLevel::Random: return ChooseRandom(position, side, rng);
+        case ComputerLevel::Greedy: return ChooseGreedy(position, side);
+        case ComputerLevel::Easy: return ChooseEasy(position, side, rng);
+        case ComputerLevel::Normal: return ChooseNormal(position, side, rng);
+        case ComputerLevel::Hard: return ChooseHard(position, side, rng);
+    }
+    return {};
+}
+
+}  // namespace computer
