@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "battle_map.h"
+#include "match_result.h"
 #include "rules_core.h"
 #include "spells.h"
 
@@ -35,6 +36,21 @@ namespace computer {
 namespace {
 
 constexpr int kCells = MAP_SIZE * MAP_SIZE;
+
+// The weights of normal's judgement (and hard's), chosen by tournaments between the levels.
+struct Weights {
+    double loss = 0.1;         // per hit point the opponents can take next turn
+    double lethal = 0.4;       // share of the actor's worth when they can take all of it
+    double caster = 1.5;       // casters count their danger this much more
+    double advance = 3;        // per step nearer the nearest opponent
+    int considered = 8;        // hard: first orders played out
+    double hardLoss = 0.1;
+    double hardLethal = 0.4;
+    double dealt = 2.0;        // damage dealt counts this much against damage taken
+    double patience = 12;      // turns over which the danger weights wane to a third
+    double hardAdvance = 0.3;  // hard: normal's own judgement of the first order, as a tie-break
+};
+constexpr Weights W;
 
 // SplitMix64: small, fast and the same on every machine, so a seed means the same choices.
 struct Rng {
@@ -67,11 +83,15 @@ double ValueOf(const Unit& u) {
     return 40.0 + std::max(u.hp, 0) + 0.5 * std::max(u.attack, SpellDamageNow(u));
 }
 
-double Material(const Position& p, Side side) {
+double Worth(const Position& p, Side side) {
     double sum = 0;
     for (const Unit& u : p.units[side]) sum += ValueOf(u);
-    for (const Unit& u : p.units[Opposite(side)]) sum -= ValueOf(u);
     return sum;
+}
+
+// Caution at this turn: full at the start, a third once the match has dragged on.
+double Caution(const Position& p) {
+    return std::max(1.0 / 3, 1.0 - (p.turn - 1) / W.patience);
 }
 
 int NearestOpponentDistance(const Position& p, Side side, int x, int y) {
@@ -181,8 +201,12 @@ int ThreatOn(const ThreatMap& threat, const Position& p, Side side, const Unit& 
 // How much a finished order is worth to `side` at normal strength: damage dealt and taken,
 // kills, focus on the wounded, the threat on the tile the actor ends on, the way forward.
 double Weigh(const Position& before, const Position& after, Side side, const Order& order,
-             const ThreatMap& threat) {
-    double score = Material(after, side) - Material(before, side);
+             const ThreatMap& threat, double lossWeight, double lethalWeight) {
+    const Side other = Opposite(side);
+    double score = W.dealt * (Worth(before, other) - Worth(after, other)) -
+                   (Worth(before, side) - Worth(after, side));
+    lossWeight *= Caution(before);
+    lethalWeight *= Caution(before);
     if (order.target >= 0 && order.action != Action::Rest) {
         const Unit& was = Opponents(before, side)[order.target];
         const Unit& now = Opponents(after, side)[order.target];
@@ -193,35 +217,16 @@ double Weigh(const Position& before, const Position& after, Side side, const Ord
     if (!actor.removed) {
         bool melee = false;
         const int danger = ThreatOn(threat, after, side, actor, &melee);
-        double penalty = 0.35 * std::min(danger, actor.hp);
-        if (danger >= actor.hp) penalty += 0.7 * ValueOf(actor);
+        double penalty = lossWeight * std::min(danger, actor.hp);
+        if (danger >= actor.hp) penalty += lethalWeight * ValueOf(actor);
         if (IsCaster(actor)) {
-            penalty *= 1.5;
+            penalty *= W.caster;
             if (melee) penalty += 8;
         }
         score -= penalty;
-        score -= 1.5 * NearestOpponentDistance(after, side, actor.x, actor.y);
+        score -= W.advance * NearestOpponentDistance(after, side, actor.x, actor.y);
     }
     return score;
-}
-
-// The best single exchange `side` can make from the position: what the opponent's reply
-// is worth to it.
-double BestStrike(const Position& p, Side side) {
-    double best = 0;
-    const double base = Material(p, side);
-    for (int i = 0; i < ROSTER_SIZE; ++i) {
-        const Unit& u = Own(p, side)[i];
-        if (u.removed || !OnMap(u.x, u.y)) continue;
-        ForEachOrder(p, side, i, [&](const Order& order) {
-            if (order.action == Action::Rest) return;
-            Position after = p;
-            after.units[side][i].done = false;
-            ApplyOrder(&after, side, order);
-            best = std::max(best, Material(after, side) - base);
-        });
-    }
-    return best;
 }
 
 struct Candidate {
@@ -231,7 +236,8 @@ struct Candidate {
 
 // The orders of every character that can act, weighed at normal strength, each against the
 // same character staying where it is (so that characters compare fairly).
-std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool withThreat) {
+std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool withThreat,
+                                double lossWeight = W.loss, double lethalWeight = W.lethal) {
     ThreatMap* threat = new ThreatMap;
     if (withThreat) ComputeThreat(p, side, threat);
     else std::memset(threat, 0, sizeof *threat);
@@ -243,7 +249,7 @@ std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool wit
         ForEachOrder(p, side, i, [&](const Order& order) {
             Position after = p;
             ApplyOrder(&after, side, order);
-            const double s = Weigh(p, after, side, order, *threat);
+            const double s = Weigh(p, after, side, order, *threat, lossWeight, lethalWeight);
             const Unit& u = Own(p, side)[i];
             if (order.action == Action::Rest && order.destX == u.x && order.destY == u.y) stay = s;
             all.push_back({order, s + rng.Fraction() * 1e-6});
@@ -271,23 +277,45 @@ Order ChooseNormal(const Position& p, Side side, Rng& rng) {
     return best;
 }
 
-// Normal's best few, each judged again by the opponent's best reply to it.
+// The rest of a turn as normal plays it.
+Position PlayOutTurn(Position p, Side side, Rng& rng, int limit = ROSTER_SIZE) {
+    for (int n = 0; n < limit; ++n) {
+        const Order o = ChooseNormal(p, side, rng);
+        if (o.index < 0) break;
+        ApplyOrder(&p, side, o);
+    }
+    return p;
+}
+
+// Normal's best few first orders (and ending the turn at once), each played out: the rest of
+// the turn as normal would play it, then the opponent's whole reply as normal would play it;
+// the one that leaves the best balance of forces wins.
 Order ChooseHard(const Position& p, Side side, Rng& rng) {
-    std::vector<Candidate> all = WeighAll(p, side, rng, true);
+    std::vector<Candidate> all = WeighAll(p, side, rng, true, W.hardLoss, W.hardLethal);
     std::sort(all.begin(), all.end(),
               [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-    constexpr size_t kConsidered = 12;
-    constexpr double kReplyWeight = 0.6;
+    const size_t considered = static_cast<size_t>(W.considered);
+    std::vector<Candidate> first;
+    for (const Candidate& c : all) {
+        if (first.size() >= considered) break;
+        if (!Stays(p, side, c.order)) first.push_back(c);
+    }
+    first.push_back({Order{}, 0});  // ending the turn now
     Order best;
-    double bestScore = -kReplyWeight * BestStrike(p, Opposite(side)) + 1e-3;
-    for (size_t k = 0; k < all.size() && k < kConsidered; ++k) {
-        if (Stays(p, side, all[k].order)) continue;
+    double bestScore = -1e18;
+    for (const Candidate& c : first) {
         Position after = p;
-        ApplyOrder(&after, side, all[k].order);
-        const double s = all[k].score - kReplyWeight * BestStrike(after, Opposite(side));
+        if (c.order.index >= 0) {
+            ApplyOrder(&after, side, c.order);
+            after = PlayOutTurn(after, side, rng);
+        }
+        for (Unit& u : after.units[Opposite(side)]) u.done = false;
+        ++after.turn;
+        after = PlayOutTurn(after, Opposite(side), rng);
+        const double s = W.dealt * -Worth(after, Opposite(side)) + Worth(after, side) + W.hardAdvance * c.score;
         if (s > bestScore) {
             bestScore = s;
-            best = all[k].order;
+            best = c.order;
         }
     }
     return best;
@@ -392,6 +420,7 @@ Position CapturePosition() {
             u.done = c.done;
         }
     }
+    p.turn = MatchTurnCount();
     return p;
 }
 

@@ -35,6 +35,7 @@ struct Unit {
 struct Position {
     int32_t terrain[MAP_SIZE * MAP_SIZE] = {};
     Unit units[2][ROSTER_SIZE];
+    int32_t turn = 1;  // the match's turn: caution wanes as a match drags on
 };
 
 // The game's position as it stands (reads the globals: the main thread only).
