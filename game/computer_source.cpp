@@ -70,7 +70,7 @@ bool ComputerHand::DecisionReady() {
     if (!thinking_.valid()) {
         const computer::Position position = computer::CapturePosition();
         const uint64_t seed = computer::DecisionSeed(
-            settings_->seed, MatchTurnCount() + 1000 * ScenarioLoads, side, DoneCount(side));
+            settings_->seed, MatchTurnCount(), side, DoneCount(side));
         const ComputerLevel level = settings_->level[side];
         if (!settings_->worker) {
             order_ = computer::ChooseOrder(position, side, level, seed);
@@ -158,6 +158,7 @@ void ComputerHand::Produce(FrameInput* input) {
     if (!key) return;
     if (presses_ >= kStuckPresses) {
         // Give the plan up: back out to the idle state and end the turn from there.
+        if (haveOrder_ && order_.index >= 0) ++gaveUp_;
         haveOrder_ = true;
         order_ = {};
         key = win::VK_ESCAPE;

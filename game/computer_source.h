@@ -43,6 +43,9 @@ class ComputerHand {
     void SetFast(bool fast) { fast_ = fast; }
     bool Fast() const { return fast_; }
     bool Thinking() const { return thinking_.valid(); }
+    // How often a plan was given up because the game did not take its keys (never, unless
+    // the decisions and the game disagree on a rule).
+    int GaveUp() const { return gaveUp_; }
     // Forget the plan (the side was handed back, or a new match began).
     void Forget();
 
@@ -64,6 +67,7 @@ class ComputerHand {
     bool paused_ = false;
     bool fast_ = false;
     int lastState_ = -1;
+    int gaveUp_ = 0;
     int presses_ = 0;  // keys pressed in the current state, against getting stuck
 };
 
