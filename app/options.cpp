@@ -233,6 +233,9 @@ std::string ComputerConflict(const Options& o) {
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
     if (o.help || o.version) return "";
+    // The computer player's options: a headless tournament needs nothing else.
+    const std::string computer = ComputerConflict(o);
+    if (!computer.empty() || (o.headless && o.computerFriendly && o.computerEnemy)) return computer;
     if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
     const bool network = o.hosting || !o.joinHost.empty();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
@@ -241,11 +244,8 @@ std::string Conflict(const Options& o) {
     }
     if (!network && !o.scriptFile.empty()) return "--script needs --host or --join";
     if (!network && !o.frameLog.empty()) return "--frame-log needs --host or --join";
-    const std::string computer = ComputerConflict(o);
-    if (!computer.empty()) return computer;
-    if (o.headless && o.replayFile.empty() && o.scriptFile.empty() &&
-        !(o.computerFriendly && o.computerEnemy)) {
-        return "--headless needs --replay FILE, --script FILE with --host or --join, or --computer=both";
+    if (o.headless && o.replayFile.empty() && o.scriptFile.empty()) {
+        return "--headless needs --replay FILE, or --script FILE with --host or --join";
     }
     return "";
 }

@@ -330,7 +330,7 @@ Order ChooseEasy(const Position& p, Side side, Rng& rng) {
     double bestScore = 0;
     for (const Candidate& c : all) {
         if (Stays(p, side, c.order)) continue;
-        const double s = c.score + rng.Fraction() * 25.0 - 12.0;
+        const double s = c.score + rng.Fraction() * 50.0 - 25.0;
         if (s <= 0) continue;
         if (firstIndex >= 0 && c.order.index != firstIndex) continue;
         if (firstIndex < 0 || s > bestScore) {
@@ -457,6 +457,14 @@ void ApplyOrder(Position* p, Side side, const Order& order) {
         }
     }
     actor.done = true;
+}
+
+int CountOrders(const Position& p, Side side) {
+    int n = 0;
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (CanAct(Own(p, side)[i])) ForEachOrder(p, side, i, [&n](const Order&) { ++n; });
+    }
+    return n;
 }
 
 uint64_t DecisionSeed(uint64_t matchSeed, int32_t turn, Side side, int32_t charactersDone) {

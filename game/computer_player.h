@@ -63,6 +63,9 @@ bool OrderLegal(const Position& position, Side side, const Order& order);
 // points after the exchange, the cost of a spell, a fallen character removed, the actor done.
 void ApplyOrder(Position* position, Side side, const Order& order);
 
+// How many orders the side's characters that can act may be given now: how wide its choice is.
+int CountOrders(const Position& position, Side side);
+
 // The seed of one decision: the match's seed, mixed with where in the match it is taken.
 uint64_t DecisionSeed(uint64_t matchSeed, int32_t turn, Side side, int32_t charactersDone);
 

@@ -119,10 +119,12 @@ int ComputerHand::NextKey() {
             if (!haveOrder_) return win::VK_ESCAPE;
             return CursorToward(order_.destX, order_.destY);
         case STATE_AFTER_MOVE_MENU: {
+            // Handed over in the middle of a player's move: put the character back and decide.
+            if (!haveOrder_) return win::VK_ESCAPE;
             int wanted = order_.action == computer::Action::Attack  ? 0
                          : order_.action == computer::Action::Magic ? 1
                                                                      : 3;
-            if (!haveOrder_ || !AfterMoveMenu.Available(wanted)) wanted = 3;
+            if (!AfterMoveMenu.Available(wanted)) wanted = 3;
             const int at = AfterMoveMenu.GetSelection();
             if (at == wanted) return win::VK_RETURN;
             return at < wanted ? win::VK_DOWN : win::VK_UP;
