@@ -51,7 +51,8 @@ void FindBusiest(int scenario, computer::Position start) {
             }
         }
         for (int n = 0; n < 8; ++n) {
-            const computer::Order o = computer::ChooseOrder(p, side, ComputerLevel::Normal, turn * 8 + n);
+            const computer::Order o =
+                computer::ChooseOrder(p, side, ComputerLevel::Normal, turn * 8 + n);
             if (o.index < 0) break;
             computer::ApplyOrder(&p, side, o);
         }
@@ -75,9 +76,15 @@ void WholeTurn(benchmark::State& state, ComputerLevel level) {
     state.counters["choices"] = g_orders[state.range(0)];
 }
 
-void BM_TurnDecision_Greedy(benchmark::State& state) { WholeTurn(state, ComputerLevel::Greedy); }
-void BM_TurnDecision_Normal(benchmark::State& state) { WholeTurn(state, ComputerLevel::Normal); }
-void BM_TurnDecision_Hard(benchmark::State& state) { WholeTurn(state, ComputerLevel::Hard); }
+void BM_TurnDecision_Greedy(benchmark::State& state) {
+    WholeTurn(state, ComputerLevel::Greedy);
+}
+void BM_TurnDecision_Normal(benchmark::State& state) {
+    WholeTurn(state, ComputerLevel::Normal);
+}
+void BM_TurnDecision_Hard(benchmark::State& state) {
+    WholeTurn(state, ComputerLevel::Hard);
+}
 
 }  // namespace
 
@@ -93,8 +100,9 @@ int main(int argc, char** argv) {
     FindBusiest(0, computer::CapturePosition());
     LoadNextScenario();
     FindBusiest(1, computer::CapturePosition());
-    std::printf("busiest Friendly turns: scenario 1 with %d orders to choose from, scenario 2 with %d\n",
-                g_orders[0], g_orders[1]);
+    std::printf(
+        "busiest Friendly turns: scenario 1 with %d orders to choose from, scenario 2 with %d\n",
+        g_orders[0], g_orders[1]);
     return bench::RunWithRatios(argc, argv,
                                 {{"BM_TurnDecision_Normal/0", "BM_TurnDecision_Greedy/0"},
                                  {"BM_TurnDecision_Normal/1", "BM_TurnDecision_Greedy/1"},

@@ -11,11 +11,16 @@
 
 const char* LevelName(ComputerLevel level) {
     switch (level) {
-        case ComputerLevel::Random: return "random";
-        case ComputerLevel::Greedy: return "greedy";
-        case ComputerLevel::Easy: return "easy";
-        case ComputerLevel::Normal: return "normal";
-        case ComputerLevel::Hard: return "hard";
+        case ComputerLevel::Random:
+            return "random";
+        case ComputerLevel::Greedy:
+            return "greedy";
+        case ComputerLevel::Easy:
+            return "easy";
+        case ComputerLevel::Normal:
+            return "normal";
+        case ComputerLevel::Hard:
+            return "hard";
     }
     return "normal";
 }
@@ -39,11 +44,11 @@ constexpr int kCells = MAP_SIZE * MAP_SIZE;
 
 // The weights of normal's judgement (and hard's), chosen by tournaments between the levels.
 struct Weights {
-    double loss = 0.1;         // per hit point the opponents can take next turn
-    double lethal = 0.4;       // share of the actor's worth when they can take all of it
-    double caster = 1.5;       // casters count their danger this much more
-    double advance = 3;        // per step nearer the nearest opponent
-    int considered = 8;        // hard: first orders played out
+    double loss = 0.1;    // per hit point the opponents can take next turn
+    double lethal = 0.4;  // share of the actor's worth when they can take all of it
+    double caster = 1.5;  // casters count their danger this much more
+    double advance = 3;   // per step nearer the nearest opponent
+    int considered = 8;   // hard: first orders played out
     double hardLoss = 0.1;
     double hardLethal = 0.4;
     double dealt = 2.0;        // damage dealt counts this much against damage taken
@@ -65,17 +70,25 @@ struct Rng {
     double Fraction() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
 };
 
-const Unit* Own(const Position& p, Side side) { return p.units[side]; }
-const Unit* Opponents(const Position& p, Side side) { return p.units[Opposite(side)]; }
+const Unit* Own(const Position& p, Side side) {
+    return p.units[side];
+}
+const Unit* Opponents(const Position& p, Side side) {
+    return p.units[Opposite(side)];
+}
 
-bool CanAct(const Unit& u) { return !u.removed && !u.done && OnMap(u.x, u.y); }
+bool CanAct(const Unit& u) {
+    return !u.removed && !u.done && OnMap(u.x, u.y);
+}
 
 int SpellDamageNow(const Unit& u) {
     const SpellEntry* entry = u.spell >= 1 ? FindSpell(u.spell) : nullptr;
     return entry && u.mp >= entry->cost ? entry->damage : 0;
 }
 
-bool IsCaster(const Unit& u) { return u.spell >= 1 && u.spell <= 5 && u.maxMp > 0; }
+bool IsCaster(const Unit& u) {
+    return u.spell >= 1 && u.spell <= 5 && u.maxMp > 0;
+}
 
 // What a character is worth to its side: a living body, its hit points, what it can still hit.
 double ValueOf(const Unit& u) {
@@ -125,7 +138,8 @@ void ForEachOrder(const Position& p, Side side, int index, Visit&& visit) {
             rules::CanCast(opp, order.destX, order.destY, mover.spell, mover.mp);
         for (int j = 0; j < ROSTER_SIZE; ++j) {
             if (opp[j].removed || !OnMap(opp[j].x, opp[j].y)) continue;
-            if (rules::IndexAt(opp, opp[j].x, opp[j].y) != j) continue;  // the target step finds the first
+            if (rules::IndexAt(opp, opp[j].x, opp[j].y) != j)
+                continue;  // the target step finds the first
             const int d = rules::Distance(order.destX, order.destY, opp[j].x, opp[j].y);
             order.target = j;
             if (attackOffered && d <= mover.attackRange) {
@@ -172,7 +186,8 @@ void ComputeThreat(const Position& p, Side side, ThreatMap* threat) {
         for (int cell = 0; cell < kCells; ++cell) {
             if (!grid[cell]) continue;
             MarkDiamond(threat->melee[j], cell / MAP_SIZE, cell % MAP_SIZE, o.attackRange);
-            if (spellReach > 0) MarkDiamond(threat->spell[j], cell / MAP_SIZE, cell % MAP_SIZE, spellReach);
+            if (spellReach > 0)
+                MarkDiamond(threat->spell[j], cell / MAP_SIZE, cell % MAP_SIZE, spellReach);
         }
     }
 }
@@ -239,8 +254,10 @@ struct Candidate {
 std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool withThreat,
                                 double lossWeight = W.loss, double lethalWeight = W.lethal) {
     ThreatMap* threat = new ThreatMap;
-    if (withThreat) ComputeThreat(p, side, threat);
-    else std::memset(threat, 0, sizeof *threat);
+    if (withThreat)
+        ComputeThreat(p, side, threat);
+    else
+        std::memset(threat, 0, sizeof *threat);
     std::vector<Candidate> all;
     for (int i = 0; i < ROSTER_SIZE; ++i) {
         if (!CanAct(Own(p, side)[i])) continue;
@@ -312,7 +329,8 @@ Order ChooseHard(const Position& p, Side side, Rng& rng) {
         for (Unit& u : after.units[Opposite(side)]) u.done = false;
         ++after.turn;
         after = PlayOutTurn(after, Opposite(side), rng);
-        const double s = W.dealt * -Worth(after, Opposite(side)) + Worth(after, side) + W.hardAdvance * c.score;
+        const double s =
+            W.dealt * -Worth(after, Opposite(side)) + Worth(after, side) + W.hardAdvance * c.score;
         if (s > bestScore) {
             bestScore = s;
             best = c.order;
@@ -476,11 +494,16 @@ uint64_t DecisionSeed(uint64_t matchSeed, int32_t turn, Side side, int32_t chara
 Order ChooseOrder(const Position& position, Side side, ComputerLevel level, uint64_t seed) {
     Rng rng{seed};
     switch (level) {
-        case ComputerLevel::Random: return ChooseRandom(position, side, rng);
-        case ComputerLevel::Greedy: return ChooseGreedy(position, side);
-        case ComputerLevel::Easy: return ChooseEasy(position, side, rng);
-        case ComputerLevel::Normal: return ChooseNormal(position, side, rng);
-        case ComputerLevel::Hard: return ChooseHard(position, side, rng);
+        case ComputerLevel::Random:
+            return ChooseRandom(position, side, rng);
+        case ComputerLevel::Greedy:
+            return ChooseGreedy(position, side);
+        case ComputerLevel::Easy:
+            return ChooseEasy(position, side, rng);
+        case ComputerLevel::Normal:
+            return ChooseNormal(position, side, rng);
+        case ComputerLevel::Hard:
+            return ChooseHard(position, side, rng);
     }
     return {};
 }

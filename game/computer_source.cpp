@@ -21,7 +21,9 @@ int RelativeState(int state) {
     return state >= ENEMY_STATES && state < STATE_HELP ? state - ENEMY_STATES : state;
 }
 
-bool IsChoiceKey(int key) { return key == win::VK_RETURN || key == win::VK_ESCAPE; }
+bool IsChoiceKey(int key) {
+    return key == win::VK_RETURN || key == win::VK_ESCAPE;
+}
 
 int DoneCount(Side side) {
     int n = 0;
@@ -62,15 +64,17 @@ int ComputerHand::CursorToward(int x, int y) {
 
 // The next decision of the side whose frame it is: started on a worker thread (or taken at
 // once), and true once it is there.
-int64_t ComputerHand::TurnNow() { return int64_t{ScenarioLoads} * 100000 + MatchTurnCount(); }
+int64_t ComputerHand::TurnNow() {
+    return int64_t{ScenarioLoads} * 100000 + MatchTurnCount();
+}
 
 bool ComputerHand::DecisionReady() {
     const Side side = FrameOwnerNow();
     orderTurn_ = TurnNow();
     if (!thinking_.valid()) {
         const computer::Position position = computer::CapturePosition();
-        const uint64_t seed = computer::DecisionSeed(
-            settings_->seed, MatchTurnCount(), side, DoneCount(side));
+        const uint64_t seed =
+            computer::DecisionSeed(settings_->seed, MatchTurnCount(), side, DoneCount(side));
         const ComputerLevel level = settings_->level[side];
         if (!settings_->worker) {
             order_ = computer::ChooseOrder(position, side, level, seed);
@@ -123,7 +127,7 @@ int ComputerHand::NextKey() {
             if (!haveOrder_) return win::VK_ESCAPE;
             int wanted = order_.action == computer::Action::Attack  ? 0
                          : order_.action == computer::Action::Magic ? 1
-                                                                     : 3;
+                                                                    : 3;
             if (!AfterMoveMenu.Available(wanted)) wanted = 3;
             const int at = AfterMoveMenu.GetSelection();
             if (at == wanted) return win::VK_RETURN;
@@ -205,9 +209,10 @@ bool ComputerSource::NextFrame(FrameInput* input) {
         settings_.plays[owner] = !settings_.plays[owner];
         hands_[owner].Forget();
         handOverNoticeFrames_ = recorded ? 0 : 150;
-        SetNotice(NoticePlace::Bottom, std::string(owner == FRIENDLY ? "Friendly" : "Enemy") +
-                                           (settings_.plays[owner] ? " handed to the computer (F2 takes it back)"
-                                                                   : " back to the player (F2 hands it over)"));
+        SetNotice(NoticePlace::Bottom,
+                  std::string(owner == FRIENDLY ? "Friendly" : "Enemy") +
+                      (settings_.plays[owner] ? " handed to the computer (F2 takes it back)"
+                                              : " back to the player (F2 hands it over)"));
     }
     f2WasDown_ = f2;
     if (!recorded && settings_.plays[owner] && !MatchDecided()) {
@@ -232,12 +237,13 @@ void ComputerSource::FrameStepped(const FrameInput& input, const TurnChange& cha
 }
 
 void ComputerSource::ShowNotices(Side owner) {
-    if (handOverNoticeFrames_ > 0 && --handOverNoticeFrames_ == 0) SetNotice(NoticePlace::Bottom, "");
+    if (handOverNoticeFrames_ > 0 && --handOverNoticeFrames_ == 0)
+        SetNotice(NoticePlace::Bottom, "");
     if (!everActive_ && handOverNoticeFrames_ == 0) return;
     if (settings_.plays[owner] && !MatchDecided()) {
         const ComputerHand& hand = hands_[owner];
-        std::string line = std::string("Computer (") + LevelName(settings_.level[owner]) + ") plays " +
-                           (owner == FRIENDLY ? "Friendly" : "Enemy");
+        std::string line = std::string("Computer (") + LevelName(settings_.level[owner]) +
+                           ") plays " + (owner == FRIENDLY ? "Friendly" : "Enemy");
         line += hand.Thinking() ? ": thinking" : hand.Fast() ? ": fast" : ". Space: faster";
         SetNotice(NoticePlace::Top, line);
     } else if (!NoticeText(NoticePlace::Top).empty() &&

@@ -17,18 +17,24 @@ namespace {
 constexpr int64_t kFrameLimit = 3'000'000;
 
 void Count(SideTally* tally, int outcome, int turns) {
-    if (outcome > 0) ++tally->wins;
-    else if (outcome < 0) ++tally->losses;
-    else ++tally->draws;
+    if (outcome > 0)
+        ++tally->wins;
+    else if (outcome < 0)
+        ++tally->losses;
+    else
+        ++tally->draws;
     tally->turns += turns;
 }
 
 }  // namespace
 
 void StartScenarioForComputer(int scenario) {
-    if (scenario == 2) LoadNextScenario();
-    else if (CurrentScenario == 0) RestartScenario();
-    else GameSetup();  // the only way back to the first map
+    if (scenario == 2)
+        LoadNextScenario();
+    else if (CurrentScenario == 0)
+        RestartScenario();
+    else
+        GameSetup();  // the only way back to the first map
     MapCursor.enterArmed = 0;
     ReturnSide = 0;
     GameState = STATE_IDLE;

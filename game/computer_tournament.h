@@ -14,7 +14,7 @@ struct TournamentSetup {
     ComputerLevel b = ComputerLevel::Normal;
     int matches = 1;
     uint64_t seed = 1;
-    int scenario = 1;  // 1 or 2
+    int scenario = 1;    // 1 or 2
     int turnLimit = 60;  // a draw once this many turns have passed without a result
 };
 
@@ -37,8 +37,9 @@ struct TournamentResult {
 // scenario afresh on the Friendly turn; level A plays Friendly in even-numbered matches and
 // Enemy in the others, and match m's tie-break seed is derived from seed and m. `after` is
 // told of each match as it ends (for progress lines).
-TournamentResult PlayTournament(const TournamentSetup& setup,
-                                const std::function<void(int match, const TournamentResult&)>& after = {});
+TournamentResult PlayTournament(
+    const TournamentSetup& setup,
+    const std::function<void(int match, const TournamentResult&)>& after = {});
 
 // The report: one line per side, the first mover's share, and last the line scripts read:
 // "A vs B: W wins, L losses, D draws, T turns on average".

@@ -20,7 +20,6 @@ namespace rules {
 
 constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 
-
 // Counted wide so that positions a roster puts far off the map cannot overflow.
 inline int Distance(int x1, int y1, int x2, int y2) {
     const int64_t d = std::llabs(int64_t{x2} - x1) + std::llabs(int64_t{y2} - y1);

@@ -1,18 +1,19 @@
 // The computer player: its choices in small positions with one obviously best move, its keys
 // at the frame input (F2 hands a side over and back), whole matches that keep the game's
 // invariants and never have a choice refused, and a match against it replayed from its record.
+#include "computer_player.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "computer_player.h"
 #include "computer_source.h"
 #include "computer_tournament.h"
 #include "frame_driver.h"
@@ -76,8 +77,7 @@ int DistanceFrom(const Position& p, int x, int y, int enemy) {
 
 const DecisionCase kCases[] = {
     {"a kill in reach is taken, on the wounded opponent rather than the whole one",
-     Board({Fighter(5, 5, 100, 40, 10)},
-           {Fighter(7, 5, 100, 30, 10), Fighter(5, 7, 25, 30, 10)}),
+     Board({Fighter(5, 5, 100, 40, 10)}, {Fighter(7, 5, 100, 30, 10), Fighter(5, 7, 25, 30, 10)}),
      [](const Position&, const Order& o) {
          return o.index == 0 && o.action == Action::Attack && o.target == 1;
      }},
@@ -227,7 +227,8 @@ class ComputerMatchTest : public GameTest {
             }
             if (played.broken.empty()) {
                 const std::string broken = BrokenInvariant();
-                if (!broken.empty()) played.broken = "frame " + std::to_string(frame) + ": " + broken;
+                if (!broken.empty())
+                    played.broken = "frame " + std::to_string(frame) + ": " + broken;
             }
             if (MatchDecided()) {
                 played.decided = true;
@@ -242,7 +243,8 @@ class ComputerMatchTest : public GameTest {
     // The result, the tallies and every character's tile and points.
     static std::string MatchEnd() {
         std::string text = MatchResultText() + " turn " + std::to_string(MatchTurnCount()) +
-                           " taken " + std::to_string(DamageTaken[0]) + "/" + std::to_string(DamageTaken[1]);
+                           " taken " + std::to_string(DamageTaken[0]) + "/" +
+                           std::to_string(DamageTaken[1]);
         for (Side side : {FRIENDLY, ENEMY}) {
             for (const Character& c : RosterOf(side)) {
                 text += " " + std::to_string(c.x) + "," + std::to_string(c.y) + ":" +
@@ -262,9 +264,9 @@ class ComputerMatchTest : public GameTest {
                     const Played played =
                         PlayMatch(scenario, levelFirst ? level : ComputerLevel::Random,
                                   levelFirst ? ComputerLevel::Random : level, 1000 + m);
-                    const std::string what = std::string(LevelName(level)) +
-                                             " against random, scenario " + std::to_string(scenario) +
-                                             ", match " + std::to_string(m);
+                    const std::string what =
+                        std::string(LevelName(level)) + " against random, scenario " +
+                        std::to_string(scenario) + ", match " + std::to_string(m);
                     EXPECT_EQ(played.broken, "") << what;
                     EXPECT_EQ(played.refused, 0) << what;
                     EXPECT_EQ(played.gaveUp, 0) << what;
@@ -341,7 +343,8 @@ TEST_F(ComputerMatchTest, TournamentTalliesAddUpAndTheLastLineReads) {
     const std::string report = TournamentReport(setup, r);
     const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
     char expected[120];
-    std::snprintf(expected, sizeof expected, "normal vs random: 4 wins, 0 losses, 0 draws, %.1f turns on average\n",
+    std::snprintf(expected, sizeof expected,
+                  "normal vs random: 4 wins, 0 losses, 0 draws, %.1f turns on average\n",
                   static_cast<double>(t.turns) / 4);
     EXPECT_EQ(last, expected);
 }
@@ -380,7 +383,8 @@ TEST_F(ComputerSourceTest, F2HandsTheSideOverAndBack) {
     EXPECT_TRUE(source.Plays(FRIENDLY));
     EXPECT_FALSE(source.Plays(ENEMY));
     EXPECT_EQ(f2.keys[win::VK_F2], 1) << "F2 reaches the record";
-    EXPECT_NE(NoticeText(NoticePlace::Bottom).find("Friendly handed to the computer"), std::string::npos);
+    EXPECT_NE(NoticeText(NoticePlace::Bottom).find("Friendly handed to the computer"),
+              std::string::npos);
 
     // The computer moves the cursor and selects; the player's own keys do not reach the game.
     int pressed = 0;
@@ -390,7 +394,8 @@ TEST_F(ComputerSourceTest, F2HandsTheSideOverAndBack) {
         // The decision is taken on a worker thread while frames go on: give it time, as the
         // window's frames would.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        for (int k : {win::VK_LEFT, win::VK_UP, win::VK_RIGHT, win::VK_DOWN, win::VK_RETURN}) pressed += in.keys[k];
+        for (int k : {win::VK_LEFT, win::VK_UP, win::VK_RIGHT, win::VK_DOWN, win::VK_RETURN})
+            pressed += in.keys[k];
     }
     EXPECT_GT(pressed, 0);
     EXPECT_NE(GameState, STATE_IDLE) << "the computer never selected a character";

@@ -64,4 +64,3 @@ inline std::string BrokenInvariant() {
     }
     return "";
 }
-
