@@ -136,13 +136,15 @@ int ComputerTournament(const app::Options& options) {
     setup.matches = options.matches > 0 ? options.matches : 1;
     setup.seed = options.seed;
     setup.scenario = options.scenario > 0 ? options.scenario : 1;
-    const TournamentResult result = PlayTournament(setup, [&setup](int m, const TournamentResult& r) {
+    // A line of progress every 20 matches, on the error stream: the report alone goes out.
+    auto progress = [&setup](int m, const TournamentResult& r) {
         if ((m + 1) % 20 == 0 && m + 1 < setup.matches) {
             const SideTally t = r.Total();
             std::fprintf(stderr, "valdren: %d of %d matches: %d wins, %d losses, %d draws\n", m + 1,
                          setup.matches, t.wins, t.losses, t.draws);
         }
-    });
+    };
+    const TournamentResult result = PlayTournament(setup, progress);
     std::fputs(TournamentReport(setup, result).c_str(), stdout);
     Tavrik.CleanUp();
     return 0;

@@ -189,7 +189,8 @@ constexpr OptionRow kOptions[] = {
          o.computerEnemy = side != "friendly";
          return true;
      }},
-    {"level", 0, Argument::Required, "LEVEL", "the computer's strength: easy, normal (default) or hard",
+    {"level", 0, Argument::Required, "LEVEL",
+     "the computer's strength: easy, normal (default) or hard",
      [](Options& o, const char* v, std::string* why) { return ReadLevel(v, &o.level, why); }},
     {"vs-level", 0, Argument::Required, "LEVEL",
      "with --headless --computer=both: the level that plays against --level",

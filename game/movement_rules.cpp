@@ -25,7 +25,8 @@ int FriendlyIndexAt(int x, int y) {
 bool AllyAt(Side side, int x, int y, int self) { return rules::AllyAt(RosterOf(side), x, y, self); }
 
 void ComputeMoveRange(Side side, int index) {
-    rules::SearchMoveRange(TerrainGrid, RosterOf(side), OpponentsOf(side), index, MoveGrid, StepCost);
+    rules::SearchMoveRange(TerrainGrid, RosterOf(side), OpponentsOf(side), index, MoveGrid,
+                           StepCost);
 }
 
 bool OpponentWithin(Side side, int x, int y, int r) {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -478,4 +479,25 @@ TEST_F(ComputerRecordTest, AMatchAgainstTheComputerReplaysToTheSameResult) {
     EXPECT_EQ(run.out, summary + "\n");
     EXPECT_NE(run.out.find("winner=Friendly"), std::string::npos) << run.out;
     matches::ResetMatchSession();
+}
+
+// The program's headless tournament, small: its tally on the standard output, the line scripts
+// read last.
+TEST_F(ComputerRecordTest, TheProgramsTournamentEndsWithTheLineScriptsRead) {
+    const ProgramRun run =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", VALDREN_GAME_DIR, "--headless", "--computer=both", "--level=normal",
+                      "--vs-level=greedy", "--matches=2", "--seed=4", "--scenario=2"},
+                     {}, 120);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_match(last, m,
+                         std::regex("normal vs greedy: (\\d+) wins, (\\d+) losses, (\\d+) draws, "
+                                    "\\d+\\.\\d turns on average\n")))
+        << last;
+    EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]) + std::stoi(m[3]), 2) << last;
+    EXPECT_NE(run.out.find("scenario 2, 2 matches, seed 4"), std::string::npos) << run.out;
 }
