@@ -28,6 +28,7 @@
 #include "match_result.h"
 #include "movement_rules.h"
 #include "notice.h"
+#include "scenario_fixture.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
 #include "version.h"
@@ -447,9 +448,26 @@ TEST_F(ComputerSourceTest, RecordedF2IsFollowedWhenContinuing) {
 
 // ---- A match against the computer, recorded and replayed by the program ------------------------
 
-class ComputerRecordTest : public GameTest {};
+class ComputerRecordTest : public ScenarioTest {
+  protected:
+    // Eight characters of one kind on a row, from column 3.
+    static std::string Row(RosterEntry base, const char* picture, int row) {
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            base.x = 3 + i;
+            base.y = row;
+            base.picture = picture;
+            text += base.Line();
+        }
+        return text;
+    }
+};
 
+// A short match on a small scenario of its own: strong Friendly knights at normal against weak
+// Enemy swordsmen at random, three rows apart.
 TEST_F(ComputerRecordTest, AMatchAgainstTheComputerReplaysToTheSameResult) {
+    WriteScenario(Row({.hp = 200, .attack = 60, .defense = 20}, "knight_blue", 6),
+                  Row({.hp = 30, .attack = 20, .defense = 5}, "swordsman_red", 9));
     const std::string records = TestDirectory() + "/records";
     std::filesystem::create_directory(records);
     matches::StartRecording(records, VALDREN_VERSION);
@@ -463,7 +481,7 @@ TEST_F(ComputerRecordTest, AMatchAgainstTheComputerReplaysToTheSameResult) {
     settings.worker = false;
     ComputerSource source(&live, settings);
     TheFrameDriver().SetSource(&source);
-    host.RunFrames(30000);
+    host.RunFrames(8000);
     EXPECT_EQ(RunProgram(), 0);
     TheFrameDriver().SetSource(nullptr);
     matches::FinishRecording();
@@ -472,9 +490,8 @@ TEST_F(ComputerRecordTest, AMatchAgainstTheComputerReplaysToTheSameResult) {
 
     const std::string path = LatestRecord(records);
     ASSERT_NE(path, "");
-    const ProgramRun run =
-        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
-                     {"--data", VALDREN_GAME_DIR, "--replay", path, "--headless"}, {}, 120);
+    const ProgramRun run = RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                                        {"--replay", path, "--headless"}, {}, 120);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, summary + "\n");
     EXPECT_NE(run.out.find("winner=Friendly"), std::string::npos) << run.out;
