@@ -142,7 +142,7 @@ void ForEachOrder(const Position& p, Side side, int index, Visit&& visit) {
                 continue;  // the target step finds the first
             const int d = rules::Distance(order.destX, order.destY, opp[j].x, opp[j].y);
             order.target = j;
-            if (attackOffered && d <= mover.attackRange) {
+            if (attackOffered && rules::AttackTargetInReach(mover.attackRange, d)) {
                 order.action = Action::Attack;
                 visit(order);
             }

@@ -121,6 +121,9 @@ bool CanCast(const Unit* opponents, int x, int y, int32_t spell, int32_t mp) {
     return false;
 }
 
+// Whether the attack-target step accepts a target at distance d.
+inline bool AttackTargetInReach(int32_t attackRange, int d) { return d <= attackRange; }
+
 // Whether the spell-target step accepts a target at distance d for this spell code.
 inline bool SpellTargetInReach(int32_t spell, int d) {
     if (spell == 1 || spell == 2) return d <= 3;
