@@ -3,9 +3,9 @@
 // frames stepped (the recorder, the match's progress) and the backend it runs on (SDL's window,
 // or the in-memory one without a window). What the end of a source means is decided here too.
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>

@@ -208,11 +208,14 @@ bool ComputerSource::NextFrame(FrameInput* input) {
     if (f2 && !f2WasDown_) {
         settings_.plays[owner] = !settings_.plays[owner];
         hands_[owner].Forget();
-        handOverNoticeFrames_ = recorded ? 0 : 150;
-        SetNotice(NoticePlace::Bottom,
-                  std::string(owner == FRIENDLY ? "Friendly" : "Enemy") +
-                      (settings_.plays[owner] ? " handed to the computer (F2 takes it back)"
-                                              : " back to the player (F2 hands it over)"));
+        // Said for a while on the frames played now; a record caught up says nothing.
+        if (!recorded) {
+            handOverNoticeFrames_ = 150;
+            const std::string name = owner == FRIENDLY ? "Friendly" : "Enemy";
+            SetNotice(NoticePlace::Bottom, settings_.plays[owner]
+                                               ? "F2: the computer plays " + name
+                                               : "F2: " + name + " is yours again");
+        }
     }
     f2WasDown_ = f2;
     if (!recorded && settings_.plays[owner] && !MatchDecided()) {

@@ -385,7 +385,7 @@ TEST_F(ComputerSourceTest, F2HandsTheSideOverAndBack) {
     EXPECT_TRUE(source.Plays(FRIENDLY));
     EXPECT_FALSE(source.Plays(ENEMY));
     EXPECT_EQ(f2.keys[win::VK_F2], 1) << "F2 reaches the record";
-    EXPECT_NE(NoticeText(NoticePlace::Bottom).find("Friendly handed to the computer"),
+    EXPECT_NE(NoticeText(NoticePlace::Bottom).find("F2: the computer plays Friendly"),
               std::string::npos);
 
     // The computer moves the cursor and selects; the player's own keys do not reach the game.
@@ -405,6 +405,7 @@ TEST_F(ComputerSourceTest, F2HandsTheSideOverAndBack) {
     Shown(source, {});
     Shown(source, {win::VK_F2});
     EXPECT_FALSE(source.Plays(FRIENDLY));
+    EXPECT_EQ(NoticeText(NoticePlace::Bottom), "F2: Friendly is yours again");
     // Back to the player: the live keys pass as they are.
     const FrameInput in = Shown(source, {win::VK_ESCAPE});
     EXPECT_EQ(in.keys[win::VK_ESCAPE], 1);
