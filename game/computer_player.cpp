@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "battle_map.h"
@@ -253,11 +254,9 @@ struct Candidate {
 // same character staying where it is (so that characters compare fairly).
 std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool withThreat,
                                 double lossWeight = W.loss, double lethalWeight = W.lethal) {
-    ThreatMap* threat = new ThreatMap;
-    if (withThreat)
-        ComputeThreat(p, side, threat);
-    else
-        std::memset(threat, 0, sizeof *threat);
+    // 3.6 KB, zeroed: kept off the stack of a worker thread.
+    const auto threat = std::make_unique<ThreatMap>();
+    if (withThreat) ComputeThreat(p, side, threat.get());
     std::vector<Candidate> all;
     for (int i = 0; i < ROSTER_SIZE; ++i) {
         if (!CanAct(Own(p, side)[i])) continue;
@@ -273,7 +272,6 @@ std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool wit
         });
         for (size_t k = first; k < all.size(); ++k) all[k].score -= stay;
     }
-    delete threat;
     return all;
 }
 
