@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
+#include "computer_source.h"
+#include "computer_tournament.h"
 #include "frame_driver.h"
 #include "launch.h"
 #include "match_files.h"
@@ -129,6 +132,43 @@ int HeadlessReplay(const Record& record) {
     std::printf("%s\n", ReplayWithoutWindow(record).c_str());
     Tavrik.CleanUp();
     return 0;
+}
+
+// --headless --computer=both: matches between two computer levels, the tally printed.
+int ComputerTournament(const app::Options& options) {
+    platform::HeadlessPlatform host;
+    if (!SetUpWithoutWindow(&host)) return 1;
+    TournamentSetup setup;
+    ParseLevel(options.level, &setup.a);
+    ParseLevel(options.vsLevel.empty() ? options.level : options.vsLevel, &setup.b);
+    setup.matches = options.matches > 0 ? options.matches : 1;
+    setup.seed = options.seed;
+    setup.scenario = options.scenario > 0 ? options.scenario : 1;
+    // A line of progress every 20 matches, on the error stream: the report alone goes out.
+    auto progress = [&setup](int m, const TournamentResult& r) {
+        if ((m + 1) % 20 == 0 && m + 1 < setup.matches) {
+            const SideTally t = r.Total();
+            std::fprintf(stderr, "valdren: %d of %d matches: %d wins, %d losses, %d draws\n", m + 1,
+                         setup.matches, t.wins, t.losses, t.draws);
+        }
+    };
+    const TournamentResult result = PlayTournament(setup, progress);
+    std::fputs(TournamentReport(setup, result).c_str(), stdout);
+    Tavrik.CleanUp();
+    return 0;
+}
+
+// What the command line asks of the computer player: the sides it starts with, its level
+// (also what F2 hands a side to) and its seed.
+ComputerSettings ComputerSettingsFrom(const app::Options& options) {
+    ComputerSettings settings;
+    settings.plays[FRIENDLY] = options.computerFriendly;
+    settings.plays[ENEMY] = options.computerEnemy;
+    ComputerLevel level = ComputerLevel::Normal;
+    ParseLevel(options.level, &level);
+    settings.level[FRIENDLY] = settings.level[ENEMY] = level;
+    settings.seed = options.seed;
+    return settings;
 }
 
 net::Setup NetworkSetup(const app::Options& options, const MatchStart& start) {
@@ -287,6 +327,9 @@ int main(int argc, char** argv) {
     MatchStart& start = TheMatchStart();
     const bool network = options.hosting || !options.joinHost.empty();
     if (options.headless && network) return NetworkMatchWithoutWindow(options, start);
+    if (options.headless && options.computerFriendly && options.computerEnemy) {
+        return ComputerTournament(options);
+    }
     if (options.headless) return HeadlessReplay(*start.record);
 
     platform::SdlPlatform sdl;
@@ -335,7 +378,22 @@ int main(int argc, char** argv) {
         match.source = std::move(net);
     }
     driver.AddObserver(&match.progress);
-    driver.SetSource(match.source.get());
+    // The computer player sits in front of live play or a continued match, so that F2 can hand
+    // a side over in any hotseat match; a record caught up passes it untouched.
+    LiveSource live;
+    std::unique_ptr<ComputerSource> computer;
+    if (options.replayFile.empty() && !network) {
+        auto* continued = dynamic_cast<ContinueSource*>(match.source.get());
+        std::function<bool()> recorded;
+        if (continued) recorded = [continued] { return !continued->CaughtUp(); };
+        app::Options computerOptions = options;
+        if (!options.levelGiven && !settings.stored.level.empty()) {
+            computerOptions.level = settings.stored.level;  // the level kept in the settings
+        }
+        computer = std::make_unique<ComputerSource>(continued ? match.source.get() : &live,
+                                                    ComputerSettingsFrom(computerOptions), recorded);
+    }
+    driver.SetSource(computer ? computer.get() : match.source.get());
 
     // The sound watches the frames as the recorder does; M never reaches the game. A fast
     // replay and a resumed match's catching up are not heard.
@@ -370,6 +428,7 @@ int main(int argc, char** argv) {
         settings.Save();
     }
     driver.Reset();
+    computer.reset();
     match.source.reset();  // a network match says goodbye and releases ENet here
     match.recorder.Finish();
     return endedBadly ? 1 : code;

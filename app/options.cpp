@@ -103,6 +103,32 @@ bool SetText(Options& options, const char* value, std::string* why) {
     return true;
 }
 
+// --- The computer player ----------------------------------------------------------------
+
+// A whole number from low to high, in decimal digits only.
+bool ParseWhole(const char* value, uint64_t low, uint64_t high, uint64_t* out, std::string* why) {
+    const std::string text = value ? value : "";
+    bool digits = !text.empty() && text.size() <= 19;
+    for (char c : text) digits = digits && c >= '0' && c <= '9';
+    const uint64_t n = digits ? std::stoull(text) : 0;
+    if (!digits || n < low || n > high) {
+        *why = "use a whole number from " + std::to_string(low) + " to " + std::to_string(high);
+        return false;
+    }
+    *out = n;
+    return true;
+}
+
+bool ReadLevel(const char* value, std::string* out, std::string* why) {
+    const std::string v = value ? value : "";
+    if (!IsComputerLevel(v)) {
+        *why = "use easy, normal or hard (or random or greedy, the baselines)";
+        return false;
+    }
+    *out = v;
+    return true;
+}
+
 constexpr OptionRow kOptions[] = {
     {"help", 'h', Argument::None, nullptr, "show this help and exit",
      [](Options& o, const char*, std::string*) { return o.help = true; }},
@@ -196,11 +222,70 @@ constexpr OptionRow kOptions[] = {
          o.ambient = w == "on";
          return true;
      }},
+    // --- The computer player ------------------------------------------------------------
+    {"computer", 0, Argument::Optional, "SIDE",
+     "the computer plays Enemy, or SIDE: enemy, friendly or both (F2 hands a side over in play)",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string side = v ? v : "enemy";
+         if (side != "enemy" && side != "friendly" && side != "both") {
+             *why = "use enemy, friendly or both";
+             return false;
+         }
+         o.computerFriendly = side != "enemy";
+         o.computerEnemy = side != "friendly";
+         return true;
+     }},
+    {"level", 0, Argument::Required, "LEVEL",
+     "the computer's strength: easy, normal (default) or hard",
+     [](Options& o, const char* v, std::string* why) {
+         o.levelGiven = true;
+         return ReadLevel(v, &o.level, why);
+     }},
+    {"vs-level", 0, Argument::Required, "LEVEL",
+     "with --headless --computer=both: the level that plays against --level",
+     [](Options& o, const char* v, std::string* why) { return ReadLevel(v, &o.vsLevel, why); }},
+    {"matches", 0, Argument::Required, "N",
+     "with --headless --computer=both: play N matches and print the tally",
+     [](Options& o, const char* v, std::string* why) {
+         uint64_t n = 0;
+         if (!ParseWhole(v, 1, 1'000'000, &n, why)) return false;
+         o.matches = static_cast<int>(n);
+         return true;
+     }},
+    {"seed", 0, Argument::Required, "S", "the computer's tie-break seed (a whole number)",
+     [](Options& o, const char* v, std::string* why) {
+         return ParseWhole(v, 0, UINT64_MAX / 2, &o.seed, why);
+     }},
+    {"scenario", 0, Argument::Required, "N",
+     "with --headless --computer=both: play the first (1) or second (2) map",
+     [](Options& o, const char* v, std::string* why) {
+         uint64_t n = 0;
+         if (!ParseWhole(v, 1, 2, &n, why)) return false;
+         o.scenario = static_cast<int>(n);
+         return true;
+     }},
 };
+
+// Options of the computer player that only make sense together; empty when the set is fine.
+std::string ComputerConflict(const Options& o) {
+    const bool computer = o.computerFriendly || o.computerEnemy;
+    const bool network = o.hosting || !o.joinHost.empty();
+    if (computer && network) return "--computer cannot play a network match";
+    if (computer && !o.replayFile.empty()) return "--computer and --replay exclude each other";
+    const bool tournament = o.headless && o.computerFriendly && o.computerEnemy;
+    if ((o.matches || !o.vsLevel.empty() || o.scenario) && !tournament) {
+        return "--matches, --vs-level and --scenario need --headless --computer=both";
+    }
+    if (o.headless && computer && !tournament) return "--headless needs --computer=both";
+    return "";
+}
 
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
     if (o.help || o.version) return "";
+    // The computer player's options: a headless tournament needs nothing else.
+    const std::string computer = ComputerConflict(o);
+    if (!computer.empty() || (o.headless && o.computerFriendly && o.computerEnemy)) return computer;
     if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
     const bool network = o.hosting || !o.joinHost.empty();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
@@ -359,6 +444,13 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     }
     *error = Conflict(*out);
     return error->empty();
+}
+
+bool IsComputerLevel(const std::string& name) {
+    for (const char* level : {"random", "greedy", "easy", "normal", "hard"}) {
+        if (name == level) return true;
+    }
+    return false;
 }
 
 bool ApplyRendererEnvironment(const char* value, Options* out, std::string* error) {

@@ -34,7 +34,20 @@ struct Options {
     int ambient = -1;  // --ambient=on|off: 1 or 0; -1: the settings file's
     bool scaleGiven = false;
     bool scaleModeGiven = false;
+
+    // --- The computer player ------------------------------------------------------------
+    bool computerFriendly = false;   // --computer=friendly or both
+    bool computerEnemy = false;      // --computer (enemy) or both
+    std::string level = "normal";    // --level: what the computer plays (and F2 hands over to)
+    bool levelGiven = false;         // --level was given: the settings file's level is not used
+    std::string vsLevel;             // --vs-level: the other level of a tournament
+    int matches = 0;                 // --matches: a headless tournament's length (0: not given)
+    uint64_t seed = 1;               // --seed: the computer's tie-breaks
+    int scenario = 0;                // --scenario: 1 or 2 for a tournament (0: not given)
 };
+
+// The computer's level names, as --level and --vs-level accept them.
+bool IsComputerLevel(const std::string& name);
 
 // The largest --scale.
 constexpr int kMaxScale = 8;

@@ -6,6 +6,7 @@
 
 #include "board.h"
 #include "movement_rules.h"
+#include "rules_core.h"
 #include "spells.h"
 #include "tiff_loader.h"
 #include "windx.h"
@@ -27,13 +28,6 @@ constexpr int32_t RIGHT_EDGE_COLUMNS = 10;  // from this visible column on, the 
 constexpr int32_t IDLE = 0, SLASH = 1, DRAIN = 3, OVER = 9;
 constexpr int32_t COUNTER = 4;
 
-// Differences are taken wide: a roster file may hold any 32-bit values, and attack minus
-// defense (or hit points minus damage) can leave the int range. A difference above it is held
-// at the largest int, which no hit points outlast.
-int32_t PositiveOrZero(int64_t v) {
-    return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX));
-}
-
 // One hundredth of the full bar per frame, but at least one hit point: without the floor a
 // character under 100 maxHp would never drain.
 int32_t DrainStep(int32_t maxHp) {
@@ -53,19 +47,17 @@ void LoadFrames(const char* pattern, Image* frames, int count) {
 }  // namespace
 
 bool Combat::CanCounter(const Character& attacker, const Character& defender) {
-    return defender.attackRange >= Distance(attacker.x, attacker.y, defender.x, defender.y);
+    return rules::CanCounter(attacker, defender);
 }
 
+// The arithmetic is rules::Melee and rules::Spell, which the computer player weighs too.
 void Combat::ResolveMelee(Character& attacker, Character& defender, int32_t& attackerHpAfter,
                           int32_t& defenderHpAfter) {
-    damage = PositiveOrZero(int64_t{attacker.attack} - defender.defense);
-    counterDamage = CanCounter(attacker, defender)
-                        ? PositiveOrZero(int64_t{defender.attack} - attacker.defense)
-                        : 0;
-    defenderHpAfter = PositiveOrZero(int64_t{defender.hp} - damage);
-    // A defender that falls does not strike back.
-    attackerHpAfter =
-        defenderHpAfter == 0 ? attacker.hp : PositiveOrZero(int64_t{attacker.hp} - counterDamage);
+    const rules::Outcome o = rules::Melee(attacker, defender);
+    damage = o.damage;
+    counterDamage = o.counterDamage;
+    defenderHpAfter = o.defenderHpAfter;
+    attackerHpAfter = o.attackerHpAfter;
     attackerColumn = attacker.x;
     attackerRow = attacker.y;
     defenderColumn = defender.x;
@@ -74,12 +66,11 @@ void Combat::ResolveMelee(Character& attacker, Character& defender, int32_t& att
 
 void Combat::ResolveSpell(Character& caster, Character& target, int32_t& casterHpAfter,
                           int32_t& targetHpAfter) {
-    // Code 0 ("none") and unknown codes neither hurt nor cost anything.
-    const SpellEntry* spell = caster.spell >= 1 ? FindSpell(caster.spell) : nullptr;
-    damage = spell ? spell->damage : 0;
-    if (spell) caster.SetMp(caster.mp - spell->cost);
-    targetHpAfter = PositiveOrZero(int64_t{target.hp} - damage);
-    casterHpAfter = caster.hp;
+    const rules::Outcome o = rules::Spell(caster, target, counterDamage);
+    damage = o.damage;
+    if (o.attackerMpAfter != caster.mp) caster.SetMp(o.attackerMpAfter);
+    targetHpAfter = o.defenderHpAfter;
+    casterHpAfter = o.attackerHpAfter;
     attackerColumn = caster.x;
     attackerRow = caster.y;
     defenderColumn = target.x;

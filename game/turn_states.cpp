@@ -15,6 +15,7 @@
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
+#include "rules_core.h"
 #include "route.h"
 #include "turn_banner.h"
 #include "windx.h"
@@ -187,7 +188,8 @@ void ChooseAttackTarget(Side side) {
     const int target = ChooseTarget(side);
     if (target < 0) return;
     Character& actor = Actor(side);
-    if (Distance(actor.x, actor.y, TargetX, TargetY) > actor.attackRange) return;
+    const int d = Distance(actor.x, actor.y, TargetX, TargetY);
+    if (!rules::AttackTargetInReach(actor.attackRange, d)) return;
     Character& defender = Target(side);
     Combat.ResolveMelee(actor, defender, AttackerHpAfter, DefenderHpAfter);
     TallyExchange(side, actor.hp, AttackerHpAfter, defender.hp, DefenderHpAfter);
@@ -200,9 +202,7 @@ void ChooseSpellTarget(Side side) {
     Character& actor = Actor(side);
     const int d = Distance(actor.x, actor.y, TargetX, TargetY);
     // Magic points were tested before Magic was offered.
-    const bool inReach = ((actor.spell == 1 || actor.spell == 2) && d <= 3) ||
-                         (actor.spell >= 3 && actor.spell <= 5 && d <= 1);
-    if (!inReach) return;
+    if (!rules::SpellTargetInReach(actor.spell, d)) return;
     Character& defender = Target(side);
     Combat.ResolveSpell(actor, defender, AttackerHpAfter, DefenderHpAfter);
     TallyExchange(side, actor.hp, AttackerHpAfter, defender.hp, DefenderHpAfter);

@@ -112,7 +112,7 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         // An abbreviation of more than one option names them.
         {{"--he"}, "ambiguous option '--he' (could be --help or --headless)"},
         {{"--h"}, "ambiguous option '--h' (could be --help, --headless or --host)"},
-        {{"--s=2"}, "ambiguous option '--s' (could be --script, --scale-mode or --scale)"},
+        {{"--s=2"}, "ambiguous option '--s' (could be --script, --scale-mode, --scale, --seed or --scenario)"},
         // An optional value is only taken with '='.
         {{"--host", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
         {{"--ho", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
@@ -208,3 +208,55 @@ TEST(OptionsTest, RendererFromTheEnvironment) {
 }
 
 }  // namespace
+
+// The computer player's options: the sides, the levels, and the headless tournament's own.
+TEST(OptionsTest, ComputerOptions) {
+    const Parsed plain = Parse({"--computer"});
+    ASSERT_TRUE(plain.ok) << plain.error;
+    EXPECT_TRUE(plain.options.computerEnemy);
+    EXPECT_FALSE(plain.options.computerFriendly);
+    EXPECT_EQ(plain.options.level, "normal");
+    const Parsed friendly = Parse({"--computer=friendly", "--level=hard", "--seed=77"});
+    ASSERT_TRUE(friendly.ok) << friendly.error;
+    EXPECT_TRUE(friendly.options.computerFriendly);
+    EXPECT_FALSE(friendly.options.computerEnemy);
+    EXPECT_EQ(friendly.options.level, "hard");
+    EXPECT_EQ(friendly.options.seed, 77u);
+    const Parsed tournament = Parse({"--headless", "--computer=both", "--level=normal", "--vs-level=greedy",
+                                     "--matches=200", "--seed=1", "--scenario=2"});
+    ASSERT_TRUE(tournament.ok) << tournament.error;
+    EXPECT_TRUE(tournament.options.computerFriendly && tournament.options.computerEnemy);
+    EXPECT_EQ(tournament.options.vsLevel, "greedy");
+    EXPECT_EQ(tournament.options.matches, 200);
+    EXPECT_EQ(tournament.options.scenario, 2);
+    EXPECT_TRUE(Parse({"--computer", "--continue"}).ok);
+    EXPECT_TRUE(Parse({"--level=easy"}).ok) << "the level F2 hands a side to";
+
+    const struct {
+        std::vector<std::string> words;
+        const char* error;
+    } cases[] = {
+        {{"--computer=red"}, "invalid value 'red' for --computer: use enemy, friendly or both"},
+        {{"--level=expert"},
+         "invalid value 'expert' for --level: use easy, normal or hard (or random or greedy, the baselines)"},
+        {{"--level"}, "option '--level' needs a value"},
+        {{"--matches=0", "--headless", "--computer=both"},
+         "invalid value '0' for --matches: use a whole number from 1 to 1000000"},
+        {{"--scenario=3"}, "invalid value '3' for --scenario: use a whole number from 1 to 2"},
+        {{"--seed=-4"}, "invalid value '-4' for --seed: use a whole number from 0 to 9223372036854775807"},
+        {{"--matches=5"}, "--matches, --vs-level and --scenario need --headless --computer=both"},
+        {{"--computer", "--headless"}, "--headless needs --computer=both"},
+        {{"--computer", "--host"}, "--computer cannot play a network match"},
+        {{"--computer", "--replay", "m.vrec"}, "--computer and --replay exclude each other"},
+    };
+    for (const auto& c : cases) {
+        const Parsed parsed = Parse(c.words);
+        EXPECT_FALSE(parsed.ok) << c.words[0];
+        EXPECT_EQ(parsed.error, c.error) << c.words[0];
+    }
+    const std::string help = app::HelpText("valdren");
+    for (const char* name : {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL", "--matches N",
+                             "--seed S", "--scenario N"}) {
+        EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
+}

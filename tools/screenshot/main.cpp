@@ -10,6 +10,8 @@
 //   point:X,Y                      move the pointer to picture pixel (X, Y)
 //   click:X,Y / rclick:X,Y         a left or right click there (down 2 frames, up 2)
 //   shot:NAME                      write the last presented frame as OUTPUT_FOLDER/NAME.png
+//   f2 space                       press the key: F2 hands the side whose turn it is to the
+//                                  computer (normal level) and back, as in the program
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,6 +20,8 @@
 #include <map>
 #include <string>
 
+#include "computer_source.h"
+#include "frame_driver.h"
 #include "platform/headless_platform.h"
 #include "png_rgb.h"
 #include "windx.h"
@@ -27,6 +31,7 @@ namespace {
 const std::map<std::string, int> kKeys = {
     {"enter", win::VK_RETURN}, {"esc", win::VK_ESCAPE}, {"left", win::VK_LEFT},
     {"right", win::VK_RIGHT},  {"up", win::VK_UP},      {"down", win::VK_DOWN},
+    {"f2", win::VK_F2},        {"space", win::VK_SPACE},
 };
 
 bool Schedule(platform::HeadlessPlatform& host, const std::string& word, const std::string& out) {
@@ -77,9 +82,15 @@ int main(int argc, char** argv) {
     }
     platform::HeadlessPlatform host;
     platform::SetHost(&host);
+    // The computer player in front of live play, as the program composes it.
+    LiveSource live;
+    ComputerSource computer(&live, ComputerSettings{});
+    TheFrameDriver().SetSource(&computer);
     host.RunFrames(1);  // the first frame after setup
     for (int i = 3; i < argc; ++i) {
         if (!Schedule(host, argv[i], out)) return 2;
     }
-    return WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL);
+    const int code = WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL);
+    TheFrameDriver().Reset();
+    return code;
 }

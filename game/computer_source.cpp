@@ -1,0 +1,256 @@
+#include "computer_source.h"
+
+#include <chrono>
+
+#include "after_move_menu.h"
+#include "escape_menu.h"
+#include "game_state.h"
+#include "map_cursor.h"
+#include "match_result.h"
+#include "notice.h"
+#include "roster.h"
+#include "turn_states.h"
+
+namespace {
+
+// Keys pressed in one state without leaving it before the hand gives up its plan: a plan the
+// game does not accept (which the decisions never make) must not hold the match up.
+constexpr int kStuckPresses = 40;
+
+int RelativeState(int state) {
+    return state >= ENEMY_STATES && state < STATE_HELP ? state - ENEMY_STATES : state;
+}
+
+bool IsChoiceKey(int key) {
+    return key == win::VK_RETURN || key == win::VK_ESCAPE;
+}
+
+int DoneCount(Side side) {
+    int n = 0;
+    for (const Character& c : RosterOf(side)) n += c.done ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+ComputerHand::~ComputerHand() {
+    if (thinking_.valid()) thinking_.wait();
+}
+
+void ComputerHand::Forget() {
+    if (thinking_.valid()) thinking_.wait();
+    thinking_ = {};
+    haveOrder_ = false;
+    endingTurn_ = false;
+    paused_ = false;
+    wait_ = 0;
+    fast_ = false;
+    presses_ = 0;
+}
+
+void ComputerHand::Wait(int frames) {
+    if (settings_->instant) return;
+    wait_ = fast_ ? frames / kFast : frames;
+}
+
+int ComputerHand::CursorToward(int x, int y) {
+    const int cx = MapCursor.GetColumn(), cy = MapCursor.GetRow();
+    if (cx < x) return win::VK_RIGHT;
+    if (cx > x) return win::VK_LEFT;
+    if (cy < y) return win::VK_DOWN;
+    if (cy > y) return win::VK_UP;
+    return win::VK_RETURN;
+}
+
+// The next decision of the side whose frame it is: started on a worker thread (or taken at
+// once), and true once it is there.
+int64_t ComputerHand::TurnNow() {
+    return int64_t{ScenarioLoads} * 100000 + MatchTurnCount();
+}
+
+bool ComputerHand::DecisionReady() {
+    const Side side = FrameOwnerNow();
+    orderTurn_ = TurnNow();
+    if (!thinking_.valid()) {
+        const computer::Position position = computer::CapturePosition();
+        const uint64_t seed =
+            computer::DecisionSeed(settings_->seed, MatchTurnCount(), side, DoneCount(side));
+        const ComputerLevel level = settings_->level[side];
+        if (!settings_->worker) {
+            order_ = computer::ChooseOrder(position, side, level, seed);
+            haveOrder_ = true;
+            return true;
+        }
+        thinking_ = std::async(std::launch::async, [position, side, level, seed] {
+            return computer::ChooseOrder(position, side, level, seed);
+        });
+    }
+    if (thinking_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+    order_ = thinking_.get();
+    haveOrder_ = true;
+    return true;
+}
+
+int ComputerHand::NextKey() {
+    const int state = RelativeState(GameState);
+    const Side side = FrameOwnerNow();
+    switch (state) {
+        case STATE_HELP:
+        case STATE_END_OF_TURN:
+            return win::VK_RETURN;
+        case STATE_ESCAPE_MENU:
+            if (!endingTurn_) return win::VK_ESCAPE;
+            return EscapeMenu.GetSelection() == 0 ? win::VK_RETURN : win::VK_UP;
+        case STATE_FRIENDLY_PANEL:
+        case STATE_ENEMY_PANEL:
+        case STATE_OWN_PANEL:
+            return win::VK_ESCAPE;
+        case STATE_IDLE: {
+            // The character has acted, or the order is of an earlier turn: the next decision.
+            if (haveOrder_ && (orderTurn_ != TurnNow() ||
+                               (order_.index >= 0 && RosterOf(side)[order_.index].done))) {
+                haveOrder_ = false;
+            }
+            if (!haveOrder_ && !DecisionReady()) return 0;
+            if (order_.index < 0) {
+                endingTurn_ = true;
+                return win::VK_ESCAPE;
+            }
+            const Character& c = RosterOf(side)[order_.index];
+            return CursorToward(c.x, c.y);
+        }
+        case STATE_CHOOSE_DESTINATION:
+            if (!haveOrder_) return win::VK_ESCAPE;
+            return CursorToward(order_.destX, order_.destY);
+        case STATE_AFTER_MOVE_MENU: {
+            // Handed over in the middle of a player's move: put the character back and decide.
+            if (!haveOrder_) return win::VK_ESCAPE;
+            int wanted = order_.action == computer::Action::Attack  ? 0
+                         : order_.action == computer::Action::Magic ? 1
+                                                                    : 3;
+            if (!AfterMoveMenu.Available(wanted)) wanted = 3;
+            const int at = AfterMoveMenu.GetSelection();
+            if (at == wanted) return win::VK_RETURN;
+            return at < wanted ? win::VK_DOWN : win::VK_UP;
+        }
+        case STATE_CHOOSE_ATTACK_TARGET:
+        case STATE_CHOOSE_SPELL_TARGET: {
+            if (!haveOrder_ || order_.target < 0) return win::VK_ESCAPE;
+            const Character& t = OpponentsOf(side)[order_.target];
+            return CursorToward(t.x, t.y);
+        }
+        default:
+            return 0;  // walking, an exchange playing, a result: nothing to press
+    }
+}
+
+void ComputerHand::Produce(FrameInput* input) {
+    *input = FrameInput{};
+    if (GameState != lastState_) {
+        lastState_ = GameState;
+        presses_ = 0;
+        if (RelativeState(GameState) == STATE_IDLE) endingTurn_ = false;
+    }
+    // Every press is followed by a frame with the key up, as the key readers need.
+    if (heldKey_) {
+        heldKey_ = 0;
+        return;
+    }
+    if (wait_ > 0) {
+        --wait_;
+        return;
+    }
+    int key = NextKey();
+    if (!key) return;
+    if (presses_ >= kStuckPresses) {
+        // Give the plan up: back out to the idle state and end the turn from there.
+        if (haveOrder_ && order_.index >= 0) ++gaveUp_;
+        haveOrder_ = true;
+        order_ = {};
+        key = win::VK_ESCAPE;
+        if (RelativeState(GameState) == STATE_ESCAPE_MENU) {
+            key = EscapeMenu.GetSelection() == 0 ? win::VK_RETURN : win::VK_UP;
+        }
+    }
+    if (IsChoiceKey(key) && !paused_ && !settings_->instant) {
+        paused_ = true;
+        Wait(kChoicePause);
+        return;
+    }
+    paused_ = false;
+    input->keys[key] = 1;
+    heldKey_ = key;
+    ++presses_;
+    Wait(IsChoiceKey(key) ? 0 : kCursorFrames - 1);
+}
+
+ComputerSource::ComputerSource(FrameSource* inner, ComputerSettings settings,
+                               std::function<bool()> recorded)
+    : inner_(inner),
+      settings_(settings),
+      recorded_(std::move(recorded)),
+      hands_{ComputerHand(&settings_), ComputerHand(&settings_)} {}
+
+void ComputerSource::BeginShownFrame(const FrameInput& live) {
+    inner_->BeginShownFrame(live);
+    const bool fastKey = live.keys[win::VK_SPACE] || live.pointer.left;
+    const Side owner = FrameOwnerNow();
+    if (fastKey && !fastKeyWasDown_ && settings_.plays[owner]) hands_[owner].SetFast(true);
+    fastKeyWasDown_ = fastKey;
+}
+
+bool ComputerSource::NextFrame(FrameInput* input) {
+    const bool recorded = recorded_ && recorded_();
+    if (!inner_->NextFrame(input)) return false;
+    const Side owner = FrameOwnerNow();
+    // F2 hands the owner's side over, whether pressed now or found in a record caught up.
+    const bool f2 = input->keys[win::VK_F2] != 0;
+    if (f2 && !f2WasDown_) {
+        settings_.plays[owner] = !settings_.plays[owner];
+        hands_[owner].Forget();
+        // Said for a while on the frames played now; a record caught up says nothing.
+        if (!recorded) {
+            handOverNoticeFrames_ = 150;
+            const std::string name = owner == FRIENDLY ? "Friendly" : "Enemy";
+            SetNotice(NoticePlace::Bottom, settings_.plays[owner]
+                                               ? "F2: the computer plays " + name
+                                               : "F2: " + name + " is yours again");
+        }
+    }
+    f2WasDown_ = f2;
+    if (!recorded && settings_.plays[owner] && !MatchDecided()) {
+        const uint8_t f2Key = input->keys[win::VK_F2];
+        hands_[owner].Produce(input);
+        input->keys[win::VK_F2] = f2Key;  // recorded like any key
+        everActive_ = true;
+    }
+    if (!recorded) ShowNotices(owner);
+    return true;
+}
+
+void ComputerSource::FrameStepped(const FrameInput& input, const TurnChange& change) {
+    inner_->FrameStepped(input, change);
+    // A new turn or match: the hand's plan and its speed-up are over.
+    if (change.nextTurnBegan || change.scenarioLoaded) {
+        for (ComputerHand& hand : hands_) hand.SetFast(false);
+    }
+    if (change.scenarioLoaded) {
+        for (ComputerHand& hand : hands_) hand.Forget();
+    }
+}
+
+void ComputerSource::ShowNotices(Side owner) {
+    if (handOverNoticeFrames_ > 0 && --handOverNoticeFrames_ == 0)
+        SetNotice(NoticePlace::Bottom, "");
+    if (!everActive_ && handOverNoticeFrames_ == 0) return;
+    if (settings_.plays[owner] && !MatchDecided()) {
+        const ComputerHand& hand = hands_[owner];
+        std::string line = std::string("Computer (") + LevelName(settings_.level[owner]) +
+                           ") plays " + (owner == FRIENDLY ? "Friendly" : "Enemy");
+        line += hand.Thinking() ? ": thinking" : hand.Fast() ? ": fast" : ". Space: faster";
+        SetNotice(NoticePlace::Top, line);
+    } else if (!NoticeText(NoticePlace::Top).empty() &&
+               NoticeText(NoticePlace::Top).rfind("Computer", 0) == 0) {
+        SetNotice(NoticePlace::Top, "");
+    }
+}

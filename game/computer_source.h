@@ -1,0 +1,101 @@
+// The computer player at the keyboard: one more frame source, in front of the source that
+// would otherwise feed the match (live play, or a record continued). On the frames of a side it
+// plays it presses the keys a player would: the cursor moved tile by tile, Enter on the
+// character, on the tile, the menu's item, the target; End Turn from the Escape menu. Since the
+// keys are the frame's input, records, --continue, --replay and the state hash see a match
+// against the computer as any other.
+//
+// F2 hands the side whose frame it is to the computer and back; the key reaches the frame's
+// input and so the record, and a record continued replays the hand-overs it holds. Space or a
+// click while the computer plays runs the rest of its turn eight times as fast.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <future>
+#include <string>
+
+#include "computer_player.h"
+#include "frame_driver.h"
+
+struct ComputerSettings {
+    bool plays[2] = {false, false};  // by Side
+    ComputerLevel level[2] = {ComputerLevel::Normal, ComputerLevel::Normal};
+    uint64_t seed = 0;
+    // No pauses: one frame down, one frame up for each key, and decisions taken on the frame
+    // (the headless tournament and tests).
+    bool instant = false;
+    // Decide on a worker thread while frames go on (the window); else on the frame itself.
+    bool worker = true;
+};
+
+// The keys of one computer side, frame by frame. Reads the game's state (main thread only).
+class ComputerHand {
+  public:
+    static constexpr int kCursorFrames = 10;  // 6 tiles a second at 60 frames a second
+    static constexpr int kChoicePause = 24;   // before each Enter or Escape
+    static constexpr int kFast = 8;
+
+    explicit ComputerHand(const ComputerSettings* settings) : settings_(settings) {}
+    ~ComputerHand();
+    // The keys of the next frame for the side that owns it.
+    void Produce(FrameInput* input);
+    void SetFast(bool fast) { fast_ = fast; }
+    bool Fast() const { return fast_; }
+    bool Thinking() const { return thinking_.valid(); }
+    // How often a plan was given up because the game did not take its keys (never, unless
+    // the decisions and the game disagree on a rule).
+    int GaveUp() const { return gaveUp_; }
+    // Forget the plan (the side was handed back, or a new match began).
+    void Forget();
+
+  private:
+    int NextKey();
+    static int64_t TurnNow();
+    int CursorToward(int x, int y);
+    bool DecisionReady();
+    void Wait(int frames);
+
+    const ComputerSettings* settings_;
+    computer::Order order_;
+    bool haveOrder_ = false;
+    int64_t orderTurn_ = -1;  // the turn the order was decided in
+    bool endingTurn_ = false;
+    std::future<computer::Order> thinking_;
+    int heldKey_ = 0;
+    int wait_ = 0;
+    bool paused_ = false;
+    bool fast_ = false;
+    int lastState_ = -1;
+    int gaveUp_ = 0;
+    int presses_ = 0;  // keys pressed in the current state, against getting stuck
+};
+
+class ComputerSource : public FrameSource {
+  public:
+    // recorded: true while the inner source hands out recorded frames (a continued match
+    // catching up), which pass untouched.
+    ComputerSource(FrameSource* inner, ComputerSettings settings,
+                   std::function<bool()> recorded = {});
+    void BeginShownFrame(const FrameInput& live) override;
+    bool NextFrame(FrameInput* input) override;
+    void FrameStepped(const FrameInput& input, const TurnChange& change) override;
+    bool Finished() const override { return inner_->Finished(); }
+    std::string FinishMessage() const override { return inner_->FinishMessage(); }
+    bool Watched() const override { return inner_->Watched(); }
+
+    const ComputerSettings& Settings() const { return settings_; }
+    bool Plays(Side side) const { return settings_.plays[side]; }
+
+  private:
+    void ShowNotices(Side owner);
+
+    FrameSource* inner_;
+    ComputerSettings settings_;
+    std::function<bool()> recorded_;
+    ComputerHand hands_[2];
+    bool f2WasDown_ = false;
+    bool fastKeyWasDown_ = false;
+    bool everActive_ = false;
+    int handOverNoticeFrames_ = 0;
+};

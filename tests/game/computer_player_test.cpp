@@ -1,0 +1,521 @@
+// The computer player: its choices in small positions with one obviously best move, its keys
+// at the frame input (F2 hands a side over and back), whole matches that keep the game's
+// invariants and never have a choice refused, and a match against it replayed from its record.
+#include "computer_player.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "computer_source.h"
+#include "computer_tournament.h"
+#include "frame_driver.h"
+#include "game_fixture.h"
+#include "game_invariants.h"
+#include "game_state.h"
+#include "game_state_hash.h"
+#include "match_files.h"
+#include "match_harness.h"
+#include "match_progress.h"
+#include "match_result.h"
+#include "movement_rules.h"
+#include "notice.h"
+#include "scenario_fixture.h"
+#include "support/run_program.h"
+#include "support/test_dir.h"
+#include "version.h"
+
+using computer::Action;
+using computer::Order;
+using computer::Position;
+using computer::Unit;
+
+namespace {
+
+// A fighter of the tables below: attack, defense, move range, attack range, spell.
+Unit Fighter(int x, int y, int hp, int attack, int defense, int move = 3, int range = 1,
+             int spell = 0, int mp = 0) {
+    Unit u;
+    u.x = x;
+    u.y = y;
+    u.hp = u.maxHp = hp;
+    u.mp = u.maxMp = mp;
+    u.attack = attack;
+    u.defense = defense;
+    u.moveRange = move;
+    u.attackRange = range;
+    u.spell = spell;
+    u.removed = false;
+    return u;
+}
+
+// Open grass; slots not given stay removed (off the map).
+Position Board(std::vector<Unit> friendly, std::vector<Unit> enemy) {
+    Position p;
+    for (size_t i = 0; i < friendly.size(); ++i) p.units[FRIENDLY][i] = friendly[i];
+    for (size_t i = 0; i < enemy.size(); ++i) p.units[ENEMY][i] = enemy[i];
+    return p;
+}
+
+struct DecisionCase {
+    const char* name;
+    Position position;
+    // What the one obviously best move must satisfy (Friendly to move).
+    bool (*good)(const Position& before, const Order& order);
+};
+
+int DistanceFrom(const Position& p, int x, int y, int enemy) {
+    const Unit& e = p.units[ENEMY][enemy];
+    return Distance(x, y, e.x, e.y);
+}
+
+const DecisionCase kCases[] = {
+    {"a kill in reach is taken, on the wounded opponent rather than the whole one",
+     Board({Fighter(5, 5, 100, 40, 10)}, {Fighter(7, 5, 100, 30, 10), Fighter(5, 7, 25, 30, 10)}),
+     [](const Position&, const Order& o) {
+         return o.index == 0 && o.action == Action::Attack && o.target == 1;
+     }},
+    {"a spell that kills where melee would not",
+     // Melee does nothing against defense 30; Incinerate (32 damage) takes all 30 hit points.
+     Board({Fighter(5, 5, 60, 20, 5, 3, 1, 1, 5)}, {Fighter(8, 5, 30, 10, 30, 2)}),
+     [](const Position&, const Order& o) {
+         return o.index == 0 && o.action == Action::Magic && o.target == 0;
+     }},
+    {"a wounded caster leaves the reach of certain death",
+     // Nothing to kill (the knights have 200 hit points); both can reach the caster's tile.
+     Board({Fighter(7, 7, 15, 10, 5, 4, 1, 5, 1)},
+           {Fighter(7, 10, 200, 40, 20, 3, 1), Fighter(10, 7, 200, 40, 20, 3, 1)}),
+     [](const Position& p, const Order& o) {
+         // Out of reach: more than move + range (4) from both.
+         return o.index == 0 && DistanceFrom(p, o.destX, o.destY, 0) > 4 &&
+                DistanceFrom(p, o.destX, o.destY, 1) > 4;
+     }},
+    {"no attack into a counter-attack that kills the attacker",
+     // 10 damage against 300 hit points; the answer (60 - 5) takes the attacker's 50.
+     Board({Fighter(5, 5, 50, 30, 5, 3, 1)}, {Fighter(7, 5, 300, 60, 20, 0, 1)}),
+     [](const Position&, const Order& o) { return o.action != Action::Attack; }},
+    {"a ranged attack from beyond the counter-attack's reach",
+     // An archer (range 3) against a knight that can only answer at range 1.
+     Board({Fighter(5, 5, 80, 40, 5, 3, 3)}, {Fighter(9, 5, 30, 50, 15, 0, 1)}),
+     [](const Position& p, const Order& o) {
+         return o.action == Action::Attack && o.target == 0 &&
+                DistanceFrom(p, o.destX, o.destY, 0) >= 2;
+     }},
+};
+
+TEST(ComputerDecisionTest, TakesTheOneObviouslyBestMove) {
+    for (const DecisionCase& c : kCases) {
+        for (ComputerLevel level : {ComputerLevel::Normal, ComputerLevel::Hard}) {
+            for (uint64_t seed : {1u, 2u, 3u}) {
+                const Order order = computer::ChooseOrder(c.position, FRIENDLY, level, seed);
+                EXPECT_TRUE(c.good(c.position, order))
+                    << c.name << " (" << LevelName(level) << ", seed " << seed << "): character "
+                    << order.index << " to " << order.destX << "," << order.destY << " action "
+                    << static_cast<int>(order.action) << " target " << order.target;
+                if (order.index >= 0) {
+                    EXPECT_TRUE(computer::OrderLegal(c.position, FRIENDLY, order)) << c.name;
+                }
+            }
+        }
+    }
+}
+
+// The order the exchange applies is the game's own arithmetic: a counter-attack that kills
+// removes the attacker, a spell spends its cost and provokes no answer.
+TEST(ComputerDecisionTest, ApplyOrderFollowsTheExchangeRules) {
+    Position p = Board({Fighter(5, 5, 50, 30, 5, 3, 1), Fighter(4, 4, 40, 5, 5, 3, 1, 4, 3)},
+                       {Fighter(6, 5, 300, 60, 20, 0, 1)});
+    Position melee = p;
+    ASSERT_TRUE(computer::OrderLegal(melee, FRIENDLY, {0, 5, 5, Action::Attack, 0}));
+    computer::ApplyOrder(&melee, FRIENDLY, {0, 5, 5, Action::Attack, 0});
+    EXPECT_EQ(melee.units[ENEMY][0].hp, 290);
+    EXPECT_TRUE(melee.units[FRIENDLY][0].removed);
+    EXPECT_EQ(melee.units[FRIENDLY][0].x, -1);
+
+    Position spell = p;
+    ASSERT_TRUE(computer::OrderLegal(spell, FRIENDLY, {1, 6, 4, Action::Magic, 0}));
+    computer::ApplyOrder(&spell, FRIENDLY, {1, 6, 4, Action::Magic, 0});
+    EXPECT_EQ(spell.units[ENEMY][0].hp, 300 - 24);  // Shockblade, whatever the defense
+    EXPECT_EQ(spell.units[FRIENDLY][1].mp, 0);
+    EXPECT_EQ(spell.units[FRIENDLY][1].hp, 40);
+    EXPECT_TRUE(spell.units[FRIENDLY][1].done);
+}
+
+TEST(ComputerDecisionTest, EveryLevelEndsItsTurnWhenNobodyCanAct) {
+    Position p = Board({Fighter(5, 5, 50, 30, 5)}, {Fighter(9, 9, 50, 30, 5)});
+    p.units[FRIENDLY][0].done = true;
+    for (ComputerLevel level : {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
+                                ComputerLevel::Normal, ComputerLevel::Hard}) {
+        EXPECT_EQ(computer::ChooseOrder(p, FRIENDLY, level, 7).index, -1) << LevelName(level);
+    }
+}
+
+TEST(ComputerDecisionTest, LevelNamesReadBack) {
+    for (ComputerLevel level : {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
+                                ComputerLevel::Normal, ComputerLevel::Hard}) {
+        ComputerLevel read = ComputerLevel::Random;
+        EXPECT_TRUE(ParseLevel(LevelName(level), &read));
+        EXPECT_EQ(read, level);
+    }
+    ComputerLevel read = ComputerLevel::Normal;
+    EXPECT_FALSE(ParseLevel("Hard", &read));
+    EXPECT_FALSE(ParseLevel("", &read));
+}
+
+// Puts every simulated field back as a snapshot took it.
+void RestoreGameState(const GameStateSnapshot& snapshot) {
+    struct Restore : GameStateVisitor {
+        const GameStateSnapshot* from;
+        size_t next = 0;
+        void Field(const char* name, const void* data, size_t size) override {
+            ASSERT_EQ(from->names[next], name);
+            ASSERT_EQ(from->values[next].size(), size);
+            std::memcpy(const_cast<void*>(data), from->values[next].data(), size);
+            ++next;
+        }
+    } restore;
+    restore.from = &snapshot;
+    VisitGameState(restore);
+}
+
+// ---- Whole matches on the game's own scenarios ---------------------------------------------
+
+// The game's own positions, matches played to the end through the frame input at full speed.
+class ComputerMatchTest : public GameTest {
+  protected:
+    struct Played {
+        bool decided = false;
+        int64_t frames = 0;
+        std::vector<FrameInput> inputs;
+        std::string broken;  // the first broken invariant, with its frame
+        int refused = 0;     // Enter presses the game did not take in a target or tile step
+        int gaveUp = 0;
+    };
+
+    // One match from the scenario's start: Friendly at level f, Enemy at level e.
+    Played PlayMatch(int scenario, ComputerLevel f, ComputerLevel e, uint64_t seed,
+                     bool keepInputs = false, int turnLimit = 60) {
+        Played played;
+        ComputerSettings settings;
+        settings.plays[FRIENDLY] = settings.plays[ENEMY] = true;
+        settings.level[FRIENDLY] = f;
+        settings.level[ENEMY] = e;
+        settings.seed = seed;
+        settings.instant = true;
+        settings.worker = false;
+        ComputerHand hands[2] = {ComputerHand(&settings), ComputerHand(&settings)};
+        StartScenarioForComputer(scenario);
+        const std::vector<FrameObserver*> none;
+        for (int64_t frame = 0; frame < 2'000'000; ++frame) {
+            FrameInput input;
+            hands[FrameOwnerNow()].Produce(&input);
+            if (keepInputs) played.inputs.push_back(input);
+            const int before = GameState;
+            const TurnChange change = StepAndObserve(input, nullptr, none);
+            ++played.frames;
+            const int relative = before % ENEMY_STATES;
+            if (input.keys[win::VK_RETURN] && before == GameState && before < STATE_HELP &&
+                (relative == STATE_CHOOSE_DESTINATION || relative == STATE_CHOOSE_ATTACK_TARGET ||
+                 relative == STATE_CHOOSE_SPELL_TARGET)) {
+                ++played.refused;
+            }
+            if (played.broken.empty()) {
+                const std::string broken = BrokenInvariant();
+                if (!broken.empty())
+                    played.broken = "frame " + std::to_string(frame) + ": " + broken;
+            }
+            if (MatchDecided()) {
+                played.decided = true;
+                break;
+            }
+            if (change.nextTurnBegan && MatchTurnCount() > turnLimit) break;
+        }
+        played.gaveUp = hands[0].GaveUp() + hands[1].GaveUp();
+        return played;
+    }
+
+    // The result, the tallies and every character's tile and points.
+    static std::string MatchEnd() {
+        std::string text = MatchResultText() + " turn " + std::to_string(MatchTurnCount()) +
+                           " taken " + std::to_string(DamageTaken[0]) + "/" +
+                           std::to_string(DamageTaken[1]);
+        for (Side side : {FRIENDLY, ENEMY}) {
+            for (const Character& c : RosterOf(side)) {
+                text += " " + std::to_string(c.x) + "," + std::to_string(c.y) + ":" +
+                        std::to_string(c.hp) + "/" + std::to_string(c.mp);
+            }
+        }
+        return text;
+    }
+
+    void SoakMatches(int matches) {
+        int decided = 0;
+        for (int scenario : {1, 2}) {
+            for (ComputerLevel level : {ComputerLevel::Greedy, ComputerLevel::Easy,
+                                        ComputerLevel::Normal, ComputerLevel::Hard}) {
+                for (int m = 0; m < matches; ++m) {
+                    const bool levelFirst = m % 2 == 0;
+                    const Played played =
+                        PlayMatch(scenario, levelFirst ? level : ComputerLevel::Random,
+                                  levelFirst ? ComputerLevel::Random : level, 1000 + m);
+                    const std::string what =
+                        std::string(LevelName(level)) + " against random, scenario " +
+                        std::to_string(scenario) + ", match " + std::to_string(m);
+                    EXPECT_EQ(played.broken, "") << what;
+                    EXPECT_EQ(played.refused, 0) << what;
+                    EXPECT_EQ(played.gaveUp, 0) << what;
+                    decided += played.decided ? 1 : 0;
+                }
+            }
+        }
+        // Random loses, and quickly: every one of these matches comes to a result.
+        EXPECT_EQ(decided, 2 * 4 * matches);
+    }
+};
+
+// The long run: VALDREN_COMPUTER_SOAK_MATCHES matches per level and scenario (default 25).
+class ComputerSoakTest : public ComputerMatchTest {};
+
+TEST_F(ComputerSoakTest, ManyMatchesAgainstRandomKeepEveryRule) {
+    SetUpGame();
+    const char* env = std::getenv("VALDREN_COMPUTER_SOAK_MATCHES");
+    SoakMatches(env && *env ? std::max(1, std::atoi(env)) : 25);
+}
+
+// Many seeded matches of the random baseline against each level, on both scenarios, with the
+// game's invariants checked after every frame: the game never refuses a computer's choice.
+TEST_F(ComputerMatchTest, NoChoiceIsRefusedAndTheInvariantsHold) {
+    SetUpGame();
+    SoakMatches(2);
+}
+
+// The same input on the same frames plays the same match: the keys the computer pressed, played
+// again from a fresh start, end in the same state, hash and result.
+TEST_F(ComputerMatchTest, ItsKeysPlayTheSameMatchAgain) {
+    SetUpGame();
+    const GameStateSnapshot start = TakeGameStateSnapshot();
+    const Played played = PlayMatch(1, ComputerLevel::Hard, ComputerLevel::Normal, 5, true);
+    const std::string end = MatchEnd();
+    ASSERT_GT(played.inputs.size(), 1000u);
+    ASSERT_TRUE(played.decided);
+
+    // A match's frames depend on where every animation counter stood at its start, as a record
+    // starts from the program's start: back to the same state.
+    RestoreGameState(start);
+    StartScenarioForComputer(1);
+    EXPECT_NE(MatchEnd(), end);
+    const std::vector<FrameObserver*> none;
+    for (const FrameInput& input : played.inputs) StepAndObserve(input, nullptr, none);
+    EXPECT_EQ(MatchEnd(), end);
+}
+
+TEST_F(ComputerMatchTest, TheSeedDecidesTheMatch) {
+    SetUpGame();
+    const GameStateSnapshot start = TakeGameStateSnapshot();
+    const Played a = PlayMatch(2, ComputerLevel::Random, ComputerLevel::Normal, 11, true);
+    RestoreGameState(start);
+    const Played b = PlayMatch(2, ComputerLevel::Random, ComputerLevel::Normal, 11, true);
+    RestoreGameState(start);
+    const Played c = PlayMatch(2, ComputerLevel::Random, ComputerLevel::Normal, 12, true);
+    EXPECT_TRUE(a.inputs == b.inputs);
+    EXPECT_FALSE(a.inputs == c.inputs);
+}
+
+TEST_F(ComputerMatchTest, TournamentTalliesAddUpAndTheLastLineReads) {
+    SetUpGame();
+    TournamentSetup setup;
+    setup.a = ComputerLevel::Normal;
+    setup.b = ComputerLevel::Random;
+    setup.matches = 4;
+    setup.seed = 3;
+    setup.scenario = 2;
+    const TournamentResult r = PlayTournament(setup);
+    EXPECT_EQ(r.asFriendly.Matches(), 2);
+    EXPECT_EQ(r.asEnemy.Matches(), 2);
+    const SideTally t = r.Total();
+    EXPECT_EQ(t.wins, 4) << "normal loses to random";
+    const std::string report = TournamentReport(setup, r);
+    const std::string last = report.substr(report.rfind('\n', report.size() - 2) + 1);
+    char expected[120];
+    std::snprintf(expected, sizeof expected,
+                  "normal vs random: 4 wins, 0 losses, 0 draws, %.1f turns on average\n",
+                  static_cast<double>(t.turns) / 4);
+    EXPECT_EQ(last, expected);
+}
+
+// ---- At the keyboard: the source in front of live play --------------------------------------
+
+class ComputerSourceTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        SetUpGame();
+    }
+    // One shown frame with these live keys held; the input stepped.
+    FrameInput Shown(ComputerSource& source, std::vector<int> held) {
+        FrameInput live;
+        for (int k : held) live.keys[k] = 1;
+        source.BeginShownFrame(live);
+        FrameInput input;
+        EXPECT_TRUE(source.NextFrame(&input));
+        StepAndObserve(input, &source, {});
+        EXPECT_FALSE(source.NextFrame(&input));
+        return input;
+    }
+};
+
+TEST_F(ComputerSourceTest, F2HandsTheSideOverAndBack) {
+    LiveSource live;
+    ComputerSource source(&live, ComputerSettings{});
+    Shown(source, {});
+    Shown(source, {win::VK_RETURN});  // leave the help screen as the player
+    Shown(source, {});
+    ASSERT_EQ(GameState, STATE_IDLE);
+    EXPECT_FALSE(source.Plays(FRIENDLY));
+
+    const FrameInput f2 = Shown(source, {win::VK_F2});
+    EXPECT_TRUE(source.Plays(FRIENDLY));
+    EXPECT_FALSE(source.Plays(ENEMY));
+    EXPECT_EQ(f2.keys[win::VK_F2], 1) << "F2 reaches the record";
+    EXPECT_NE(NoticeText(NoticePlace::Bottom).find("F2: the computer plays Friendly"),
+              std::string::npos);
+
+    // The computer moves the cursor and selects; the player's own keys do not reach the game.
+    int pressed = 0;
+    for (int frame = 0; frame < 400 && GameState == STATE_IDLE; ++frame) {
+        const FrameInput in = Shown(source, {win::VK_ESCAPE});
+        EXPECT_EQ(in.keys[win::VK_ESCAPE], 0) << "the player's Escape reached the computer's turn";
+        // The decision is taken on a worker thread while frames go on: give it time, as the
+        // window's frames would.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (int k : {win::VK_LEFT, win::VK_UP, win::VK_RIGHT, win::VK_DOWN, win::VK_RETURN})
+            pressed += in.keys[k];
+    }
+    EXPECT_GT(pressed, 0);
+    EXPECT_NE(GameState, STATE_IDLE) << "the computer never selected a character";
+
+    Shown(source, {});
+    Shown(source, {win::VK_F2});
+    EXPECT_FALSE(source.Plays(FRIENDLY));
+    EXPECT_EQ(NoticeText(NoticePlace::Bottom), "F2: Friendly is yours again");
+    // Back to the player: the live keys pass as they are.
+    const FrameInput in = Shown(source, {win::VK_ESCAPE});
+    EXPECT_EQ(in.keys[win::VK_ESCAPE], 1);
+}
+
+// A record continued replays the hand-overs it holds: F2 in a recorded frame hands the side
+// over as it did when played, and the recorded frames pass untouched.
+TEST_F(ComputerSourceTest, RecordedF2IsFollowedWhenContinuing) {
+    std::vector<FrameInput> recorded(3);
+    recorded[0].keys[win::VK_RETURN] = 1;
+    recorded[2].keys[win::VK_F2] = 1;
+    class Frames : public FrameSource {
+      public:
+        explicit Frames(std::vector<FrameInput> frames) : frames_(std::move(frames)) {}
+        void BeginShownFrame(const FrameInput&) override {}
+        bool NextFrame(FrameInput* input) override {
+            if (next_ >= frames_.size()) return false;
+            *input = frames_[next_++];
+            return true;
+        }
+        bool Replaying() const { return next_ < frames_.size(); }
+
+      private:
+        std::vector<FrameInput> frames_;
+        size_t next_ = 0;
+    } frames(recorded);
+    ComputerSource source(&frames, ComputerSettings{}, [&frames] { return frames.Replaying(); });
+    source.BeginShownFrame(FrameInput{});
+    FrameInput input;
+    int stepped = 0;
+    while (source.NextFrame(&input)) {
+        EXPECT_EQ(input, recorded[stepped]);
+        StepAndObserve(input, &source, {});
+        ++stepped;
+    }
+    EXPECT_EQ(stepped, 3);
+    EXPECT_TRUE(source.Plays(FRIENDLY));
+}
+
+}  // namespace
+
+// ---- A match against the computer, recorded and replayed by the program ------------------------
+
+class ComputerRecordTest : public ScenarioTest {
+  protected:
+    // Eight characters of one kind on a row, from column 3.
+    static std::string Row(RosterEntry base, const char* picture, int row) {
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            base.x = 3 + i;
+            base.y = row;
+            base.picture = picture;
+            text += base.Line();
+        }
+        return text;
+    }
+};
+
+// A short match on a small scenario of its own: strong Friendly knights at normal against weak
+// Enemy swordsmen at random, three rows apart.
+TEST_F(ComputerRecordTest, AMatchAgainstTheComputerReplaysToTheSameResult) {
+    WriteScenario(Row({.hp = 200, .attack = 60, .defense = 20}, "knight_blue", 6),
+                  Row({.hp = 30, .attack = 20, .defense = 5}, "swordsman_red", 9));
+    const std::string records = TestDirectory() + "/records";
+    std::filesystem::create_directory(records);
+    matches::StartRecording(records, VALDREN_VERSION);
+    LiveSource live;
+    ComputerSettings settings;
+    settings.plays[FRIENDLY] = settings.plays[ENEMY] = true;
+    settings.level[FRIENDLY] = ComputerLevel::Normal;
+    settings.level[ENEMY] = ComputerLevel::Random;
+    settings.seed = 9;
+    settings.instant = true;
+    settings.worker = false;
+    ComputerSource source(&live, settings);
+    TheFrameDriver().SetSource(&source);
+    host.RunFrames(8000);
+    EXPECT_EQ(RunProgram(), 0);
+    TheFrameDriver().SetSource(nullptr);
+    matches::FinishRecording();
+    const std::string summary = MatchSummary(matches::Progress());
+    EXPECT_TRUE(MatchDecided()) << summary;
+
+    const std::string path = LatestRecord(records);
+    ASSERT_NE(path, "");
+    const ProgramRun run = RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                                        {"--replay", path, "--headless"}, {}, 120);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, summary + "\n");
+    EXPECT_NE(run.out.find("winner=Friendly"), std::string::npos) << run.out;
+    matches::ResetMatchSession();
+}
+
+// The program's headless tournament, small: its tally on the standard output, the line scripts
+// read last.
+TEST_F(ComputerRecordTest, TheProgramsTournamentEndsWithTheLineScriptsRead) {
+    const ProgramRun run =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", VALDREN_GAME_DIR, "--headless", "--computer=both", "--level=normal",
+                      "--vs-level=greedy", "--matches=2", "--seed=4", "--scenario=2"},
+                     {}, 120);
+    EXPECT_EQ(run.status, 0) << run.err;
+    ASSERT_FALSE(run.out.empty());
+    const std::string last = run.out.substr(run.out.rfind('\n', run.out.size() - 2) + 1);
+    std::smatch m;
+    ASSERT_TRUE(
+        std::regex_match(last, m,
+                         std::regex("normal vs greedy: (\\d+) wins, (\\d+) losses, (\\d+) draws, "
+                                    "\\d+\\.\\d turns on average\n")))
+        << last;
+    EXPECT_EQ(std::stoi(m[1]) + std::stoi(m[2]) + std::stoi(m[3]), 2) << last;
+    EXPECT_NE(run.out.find("scenario 2, 2 matches, seed 4"), std::string::npos) << run.out;
+}
