@@ -178,7 +178,7 @@ void RestoreGameState(const GameStateSnapshot& snapshot) {
         void Field(const char* name, const void* data, size_t size) override {
             ASSERT_EQ(from->names[next], name);
             ASSERT_EQ(from->values[next].size(), size);
-            std::memcpy(const_cast<void*>(data), from->values[next].data(), size);
+            if (size) std::memcpy(const_cast<void*>(data), from->values[next].data(), size);
             ++next;
         }
     } restore;
