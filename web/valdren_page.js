@@ -40,6 +40,18 @@ function start(args) {
 
 function offerStart() {
   const records = keptRecords();
+  // "?check-record": the newest record kept here replayed without a picture, its final state
+  // printed as the desktop program's --replay FILE --headless prints it (for bug reports).
+  if (new URLSearchParams(location.search).has('check-record') && records.length) {
+    setCover('Replaying ' + records[0].name + '…');
+    Module.print = line => {
+      console.log(line);
+      setCover(line);
+    };
+    Module.onExit = () => { window.valdrenRunning = false; };
+    Module.callMain(['--replay', matchesFolder + '/' + records[0].name, '--headless']);
+    return;
+  }
   if (records.length === 0) {
     start([]);
     return;

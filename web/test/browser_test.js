@@ -6,7 +6,8 @@
 // uncaught exception or a dialog fails the test.
 //
 //   node browser_test.js SITE_FOLDER [RECORD_OUT]
-// RECORD_OUT: where the match record made in the browser is written, for the desktop program.
+// RECORD_OUT: where the match record made in the browser is written, for the desktop program,
+// with the final state the browser replayed it to in RECORD_OUT.state.
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
@@ -155,7 +156,6 @@ async function main() {
     });
     check(stored.length === 1 && stored[0].bytes.length > 0,
           `one match record kept in the browser (${stored.map(r => r.name + ': ' + r.bytes.length + ' bytes')})`);
-    if (recordOut && stored.length) fs.writeFileSync(recordOut, Buffer.from(stored[0].bytes));
 
     // Closing the tab and opening it again: the page offers the match and continues it.
     lines.length = 0;
@@ -175,6 +175,26 @@ async function main() {
           `the continued match looks as it was left (${(100 * differing(after.pixels, played.pixels)).toFixed(2)}% of pixels differ)`);
 
     await page.screenshot({path: path.join(site, '..', 'browser_test.png')});
+
+    // The record replayed in the browser without a picture: its final state, for the desktop
+    // program's replay of the same record to match.
+    lines.length = 0;
+    await page.goto(url + '?check-record');
+    for (let waited = 0; !lines.some(l => /hash/i.test(l)) && waited < 20000; waited += 100) {
+      await pause(100);
+    }
+    const state = lines.find(l => /hash/i.test(l));
+    check(state !== undefined, `the record replays in the browser without a picture (${state})`);
+    if (recordOut && state) {
+      // The record as this page replayed it (the continued match has added to it).
+      const bytes = await page.evaluate(() => {
+        const folder = '/state/valdren/matches';
+        const name = FS.readdir(folder).filter(n => !n.startsWith('.') && !n.includes('.orig'))[0];
+        return Array.from(FS.readFile(folder + '/' + name));
+      });
+      fs.writeFileSync(recordOut, Buffer.from(bytes));
+      fs.writeFileSync(recordOut + '.state', state + '\n');
+    }
   } catch (error) {
     failures.push(`the test stopped: ${error.message}`);
   } finally {
