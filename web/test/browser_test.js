@@ -110,6 +110,22 @@ async function main() {
       await dialog.dismiss();
     });
 
+    // The time the program works in each of the page's frames: from the display's callback that
+    // resumes it to its next wait for one (engine drawing and presentation included).
+    await page.evaluateOnNewDocument(() => {
+      const raf = window.requestAnimationFrame.bind(window);
+      window.valdrenFrames = [];
+      let resumed = 0;
+      window.requestAnimationFrame = callback => raf(time => {
+        resumed = performance.now();
+        callback(time);
+      });
+      const original = window.requestAnimationFrame;
+      window.requestAnimationFrame = callback => {
+        if (resumed) window.valdrenFrames.push([resumed, performance.now() - resumed]);
+        return original(callback);
+      };
+    });
     const started = Date.now();
     await page.goto(url);
     await page.waitForFunction('window.valdrenRunning === true', {timeout: 60000});
@@ -131,6 +147,22 @@ async function main() {
     check(differing(help.pixels, map.pixels) > 0.5 && map.colours > 50,
           `Enter shows the map (${map.colours} colours)`);
     check(map.cursor !== null, `the map cursor is drawn (tile ${map.cursor})`);
+
+    // Measured, not judged: the frame rate and the work of one frame on the map.
+    await pause(2000);
+    const timing = await page.evaluate(() => {
+      const now = performance.now();
+      const last = window.valdrenFrames.filter(([at]) => at > now - 2000);
+      const work = last.map(([, ms]) => ms).sort((a, b) => a - b);
+      const load = performance.getEntriesByType('resource').concat(performance.getEntriesByType('navigation'));
+      return {
+        fps: last.length / 2, median: work[Math.floor(work.length / 2)], p95: work[Math.floor(work.length * 0.95)],
+        bytes: load.reduce((n, e) => n + (e.transferSize || 0), 0),
+      };
+    });
+    console.log(`measured: ${timing.fps} frames per second on the map; one frame's work ` +
+                `${timing.median.toFixed(2)} ms (median), ${timing.p95.toFixed(2)} ms (95th percentile); ` +
+                `first load ${(timing.bytes / 1e6).toFixed(2)} MB transferred`);
 
     await press(page, 'ArrowRight');
     const moved = await readCanvas(page);

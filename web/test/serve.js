@@ -3,11 +3,22 @@
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
   '.data': 'application/octet-stream', '.png': 'image/png', '.json': 'application/json',
 };
+
+const gzipped = new Map();  // file -> {mtime, bytes}
+function compressed(file, bytes) {
+  const mtime = fs.statSync(file).mtimeMs;
+  const kept = gzipped.get(file);
+  if (kept && kept.mtime === mtime) return kept.bytes;
+  const result = zlib.gzipSync(bytes, {level: 6});
+  gzipped.set(file, {mtime, bytes: result});
+  return result;
+}
 
 // Serves ROOT on PORT (0: any free one); resolves to the server once it listens.
 function serve(root, port) {
@@ -24,10 +35,16 @@ function serve(root, port) {
         response.writeHead(404, {'Content-Type': 'text/plain'}).end('not found\n');
         return;
       }
-      response.writeHead(200, {
+      const headers = {
         'Content-Type': types[path.extname(file)] || 'application/octet-stream',
         'Cache-Control': 'no-cache',
-      });
+      };
+      // The pictures are uncompressed TIFF: gzip takes the first load from 7 MB to under 1 MB.
+      if (/\bgzip\b/.test(request.headers['accept-encoding'] || '')) {
+        headers['Content-Encoding'] = 'gzip';
+        bytes = compressed(file, bytes);
+      }
+      response.writeHead(200, headers);
       response.end(bytes);
     });
   });
