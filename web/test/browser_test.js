@@ -160,8 +160,9 @@ async function main() {
         bytes: load.reduce((n, e) => n + (e.transferSize || 0), 0),
       };
     });
+    const ms = value => (value === undefined ? '?' : value.toFixed(2));
     console.log(`measured: ${timing.fps} frames per second on the map; one frame's work ` +
-                `${timing.median.toFixed(2)} ms (median), ${timing.p95.toFixed(2)} ms (95th percentile); ` +
+                `${ms(timing.median)} ms (median), ${ms(timing.p95)} ms (95th percentile); ` +
                 `first load ${(timing.bytes / 1e6).toFixed(2)} MB transferred`);
 
     await press(page, 'ArrowRight');
