@@ -109,10 +109,14 @@ void PrepareMatch(const app::Options& options) {
 // option, a missing game folder or a bad record must end the program before anything is
 // written, and the game folder must be the working directory before the log is opened in it.
 // A copy of the program started to show a message box does only that.
+// A browser page hands constructors no arguments: there the page has made the game folder the
+// working directory before the globals, and main prepares the match.
+#ifndef __EMSCRIPTEN__
 __attribute__((constructor(101))) void PrepareBeforeGlobals(int argc, char** argv, char**) {
     platform::SdlPlatform::RunMessageBoxHelperIfAsked(argc, argv);
     PrepareMatch(app::PrepareLaunch(argc, argv).options);
 }
+#endif
 
 // Sets the game up on the in-memory backend for a run without a window; false (after saying
 // why) when the engine did not start.
@@ -323,6 +327,9 @@ struct WindowMatch {
 int main(int argc, char** argv) {
     platform::SdlPlatform::RunMessageBoxHelperIfAsked(argc, argv);
     const app::Launch& launch = app::PrepareLaunch(argc, argv);  // done before the globals
+#ifdef __EMSCRIPTEN__
+    PrepareMatch(launch.options);
+#endif
     const app::Options& options = launch.options;
     MatchStart& start = TheMatchStart();
     const bool network = options.hosting || !options.joinHost.empty();

@@ -63,6 +63,12 @@ RecordHeader NewRecordHeader(const std::string& gameVersion, int64_t startTime) 
 
 void SyncWorker::Request(int fd) {
     std::unique_lock lock(mutex_);
+#ifdef __EMSCRIPTEN__
+    // A browser page has no thread for this and nothing to wait for: its files are in memory,
+    // and the page copies them into the browser's storage (web/valdren_storage.js).
+    if (fdatasync(fd) != 0) error_ = errno;
+    return;
+#endif
     if (!thread_.joinable()) thread_ = std::thread(&SyncWorker::Run, this);
     if (fd_ < 0) fd_ = dup(fd);
     if (fd_ < 0) {

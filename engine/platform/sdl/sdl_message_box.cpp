@@ -41,6 +41,12 @@ extern "C" void KillHelperGroup(int) { kill(0, SIGKILL); }
 
 // Starts the helper in a process group of its own; -1 when it cannot be started.
 pid_t SpawnHelper(const char* caption, const char* text) {
+#ifdef __EMSCRIPTEN__
+    // A browser page has no processes; the box is shown in the page's own way.
+    (void)caption;
+    (void)text;
+    return -1;
+#else
     const char* argv[] = {HelperProgram().c_str(), kHelperMarker, caption, text, nullptr};
     const pid_t parent = getpid();
     const pid_t pid = fork();
@@ -52,6 +58,7 @@ pid_t SpawnHelper(const char* caption, const char* text) {
     setpgid(0, 0);
     execv(argv[0], const_cast<char* const*>(argv));
     _exit(127);
+#endif
 }
 
 bool IsInputEvent(uint32_t type) {

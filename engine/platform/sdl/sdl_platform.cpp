@@ -1,6 +1,9 @@
 #include "platform/sdl/sdl_platform.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -227,6 +230,14 @@ bool SdlPlatform::RegisterClass(const WindowClass& windowClass) {
 // The layer presents a 16-bit display whatever the desktop uses.
 int SdlPlatform::ScreenBitsPerPixel() { return 16; }
 
+#ifdef __EMSCRIPTEN__
+// In a page the window is a canvas that the page scales to the tab, so the device's screen (a
+// phone's, or a headless browser's 800 x 600) does not bound it: it is as large as a canvas
+// may be.
+constexpr int kPageScreenSide = 4096;
+int SdlPlatform::ScreenWidth() { return kPageScreenSide; }
+int SdlPlatform::ScreenHeight() { return kPageScreenSide; }
+#else
 int SdlPlatform::ScreenWidth() {
     SDL_DisplayMode mode;
     return videoReady_ && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.w : 0;
@@ -236,6 +247,7 @@ int SdlPlatform::ScreenHeight() {
     SDL_DisplayMode mode;
     return videoReady_ && SDL_GetDesktopDisplayMode(0, &mode) == 0 ? mode.h : 0;
 }
+#endif
 
 WindowHandle SdlPlatform::CreateWindow(const WindowRequest& request) {
     if (!videoReady_) return 0;
@@ -412,6 +424,15 @@ bool IsKeyMessage(const Message& m) {
 bool IsPointerMessage(const Message& m) { return m.message >= WM_MOUSEMOVE && m.message <= WM_RBUTTONUP; }
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// In a browser page the engine's loop runs unchanged (the build unwinds and resumes it): before
+// each frame it gives the page its turn, to draw, take input and store files, paced by the
+// display as a window's frames are.
+EM_ASYNC_JS(void, WaitForPageFrame, (), {
+    await new Promise(resolve => requestAnimationFrame(resolve));
+});
+#endif
+
 bool SdlPlatform::PeekMessage(Message* out) {
     if (queue_.empty() && videoReady_) {
         SDL_Event event;
@@ -434,6 +455,9 @@ bool SdlPlatform::PeekMessage(Message* out) {
         return true;
     }
     keyDelivered_ = false;  // a frame runs now
+#ifdef __EMSCRIPTEN__
+    WaitForPageFrame();
+#endif
     return false;
 }
 

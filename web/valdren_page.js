@@ -1,0 +1,119 @@
+'use strict';
+// The page around the program: the loading bar, the offer to continue a match kept in the
+// browser's storage, full screen, the record's download and the program's messages. The program
+// is the desktop one; it starts once the pictures are loaded and the player has chosen.
+
+const matchesFolder = '/state/valdren/matches';
+const $ = id => document.getElementById(id);
+
+function showMessage(line) {
+  $('messages').textContent = line;
+}
+
+function setCover(text) {
+  $('status').textContent = text;
+  $('cover').hidden = !text;
+}
+
+// The records kept in the browser, newest first ("NAME.orig" copies left aside).
+function keptRecords() {
+  let names = [];
+  try {
+    names = FS.readdir(matchesFolder);
+  } catch (e) {
+    return [];
+  }
+  return names.filter(name => !name.startsWith('.') && !name.includes('.orig'))
+      .map(name => ({name, stat: FS.stat(matchesFolder + '/' + name)}))
+      .filter(r => FS.isFile(r.stat.mode))
+      .sort((a, b) => b.stat.mtime - a.stat.mtime);
+}
+
+function start(args) {
+  $('choice').hidden = true;
+  setCover('');
+  $('canvas').focus();
+  // A window of exactly 720 x 720: the page scales the canvas to the tab.
+  Module.callMain(['--scale', '1'].concat(args));
+  window.valdrenRunning = true;
+}
+
+function offerStart() {
+  const records = keptRecords();
+  // "?check-record": the newest record kept here replayed without a picture, its final state
+  // printed as the desktop program's --replay FILE --headless prints it (for bug reports).
+  if (new URLSearchParams(location.search).has('check-record') && records.length) {
+    setCover('Replaying ' + records[0].name + '…');
+    Module.print = line => {
+      console.log(line);
+      setCover(line);
+    };
+    Module.onExit = () => { window.valdrenRunning = false; };
+    Module.callMain(['--replay', matchesFolder + '/' + records[0].name, '--headless']);
+    return;
+  }
+  if (records.length === 0) {
+    start([]);
+    return;
+  }
+  const when = new Date(records[0].stat.mtime).toLocaleString();
+  setCover('A match is kept in this browser (last played ' + when + ').');
+  $('bar').hidden = true;
+  $('choice').hidden = false;
+  $('continue').onclick = () => start(['--continue']);
+  $('new').onclick = () => start([]);
+  $('continue').focus();
+}
+
+var Module = {
+  canvas: $('canvas'),
+  noInitialRun: true,
+  print: line => console.log(line),
+  // The program's own lines (resumed matches, records that cannot be written) are not errors
+  // of the page; the last one stays on the page.
+  printErr: line => {
+    console.warn(line);
+    showMessage(line);
+  },
+  setStatus: text => {
+    const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
+    if (progress) {
+      $('bar').firstElementChild.style.width = (100 * progress[1] / progress[2]) + '%';
+      $('status').textContent = 'Loading the pictures\u2026';
+    }
+  },
+  onRuntimeInitialized: offerStart,
+  onExit: code => {
+    window.valdrenRunning = false;
+    Module.persistState();
+    setCover(code === 0 ? 'The game has closed. Reload the page to play again.'
+                        : 'The game has stopped (see below). Reload the page to try again.');
+  },
+  onAbort: what => {
+    setCover('The game has stopped: ' + what);
+  },
+};
+
+$('fullscreen').onclick = () => {
+  $('frame').requestFullscreen().then(() => $('canvas').focus()).catch(
+      e => showMessage('Full screen is not allowed here: ' + e.message));
+};
+
+$('download').onclick = () => {
+  const records = typeof FS === 'undefined' ? [] : keptRecords();
+  if (records.length === 0) {
+    showMessage('No match has been recorded in this browser yet.');
+    return;
+  }
+  const bytes = FS.readFile(matchesFolder + '/' + records[0].name);
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+  link.download = records[0].name;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(link.href), 1000);
+};
+
+// Browsers hold sound until the player has used the page once.
+const heard = () => { $('sound').hidden = true; };
+addEventListener('pointerdown', heard, {once: true});
+addEventListener('keydown', heard, {once: true});
