@@ -25,8 +25,14 @@ struct ComputerSettings {
     // No pauses: one frame down, one frame up for each key, and decisions taken on the frame
     // (the headless tournament and tests).
     bool instant = false;
-    // Decide on a worker thread while frames go on (the window); else on the frame itself.
+    // Decide on a worker thread while frames go on (the window); else on the frame itself. A
+    // browser page has no threads: there the decision is taken on the frame (hard's takes a
+    // couple of frames' time).
+#ifdef __EMSCRIPTEN__
+    bool worker = false;
+#else
     bool worker = true;
+#endif
 };
 
 // The keys of one computer side, frame by frame. Reads the game's state (main thread only).
