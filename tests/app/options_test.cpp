@@ -7,25 +7,9 @@
 #include <vector>
 
 #include "launch.h"
+#include "parse_options.h"
 
 namespace {
-
-struct Parsed {
-    bool ok;
-    app::Options options;
-    std::string error;
-};
-
-Parsed Parse(std::vector<std::string> words) {
-    words.insert(words.begin(), "valdren");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    Parsed result{};
-    result.ok = app::ParseOptions(static_cast<int>(words.size()), argv.data(), &result.options,
-                                  &result.error);
-    return result;
-}
 
 TEST(OptionsTest, AcceptedForms) {
     EXPECT_TRUE(Parse({}).ok);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "options.h"
+#include "parse_options.h"
 #include "support/test_dir.h"
 
 namespace fs = std::filesystem;
@@ -135,23 +136,6 @@ TEST(SettingsTest, ThePathFollowsTheConfigFolder) {
     else
         unsetenv("XDG_CONFIG_HOME");
     setenv("HOME", home.c_str(), 1);
-}
-
-struct Parsed {
-    bool ok;
-    app::Options options;
-    std::string error;
-};
-
-Parsed Parse(std::vector<std::string> words) {
-    words.insert(words.begin(), "valdren");
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    Parsed result{};
-    result.ok = app::ParseOptions(static_cast<int>(words.size()), argv.data(), &result.options,
-                                  &result.error);
-    return result;
 }
 
 TEST(SoundOptionsTest, VolumeMuteAndAmbient) {
