@@ -11,6 +11,7 @@
 
 #include "computer_player.h"
 #include "game_state.h"
+#include "game_folder_copy.h"
 #include "peer_ratio.h"
 #include "platform/headless_platform.h"
 #include "windx.h"
@@ -20,18 +21,6 @@ namespace {
 computer::Position g_busiest[2];
 int g_orders[2];
 
-void EnterGameCopy() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "valdren-bench";
-    std::filesystem::create_directories(dir);
-    for (const char* folder : {"chars", "maps", "images"}) {
-        const auto link = dir / folder;
-        if (!std::filesystem::exists(link)) {
-            std::filesystem::create_directory_symlink(
-                std::filesystem::path(VALDREN_GAME_DIR) / folder, link);
-        }
-    }
-    if (chdir(dir.c_str()) != 0) std::perror("chdir");
-}
 
 // Normal against itself on the copy of the position, turn by turn; the Friendly turn's start
 // with the widest choice is kept.

@@ -15,6 +15,7 @@
 
 #include "debug_log.h"
 #include "game_state.h"
+#include "game_folder_copy.h"
 #include "peer_ratio.h"
 #include "platform/headless_platform.h"
 #include "windx.h"
@@ -39,20 +40,6 @@ extern "C" FILE* fopen(const char* path, const char* mode) {
 
 namespace {
 
-// A working folder that sees the game's data, so the setup's log does not land in the game
-// folder itself.
-void EnterGameCopy() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "valdren-bench";
-    std::filesystem::create_directories(dir);
-    for (const char* folder : {"chars", "maps", "images"}) {
-        const auto link = dir / folder;
-        if (!std::filesystem::exists(link)) {
-            std::filesystem::create_directory_symlink(
-                std::filesystem::path(VALDREN_GAME_DIR) / folder, link);
-        }
-    }
-    if (chdir(dir.c_str()) != 0) std::perror("chdir");
-}
 
 void BM_GameSetup_Ours(benchmark::State& state) {
     for (auto _ : state) {
