@@ -256,6 +256,22 @@ struct KeptSettings {
     }
 };
 
+// VALDREN_FRAME_TIMES=N (a whole number from 1 to 100000) reports on standard
+// error how long the program works on each frame, after every N frames: the figure compared
+// between the desktop and the browser build. Anything else measures nothing.
+int FrameWorkReportFrames() {
+    const char* value = std::getenv("VALDREN_FRAME_TIMES");
+    if (!value || !*value) return 0;
+    char* end = nullptr;
+    const long frames = std::strtol(value, &end, 10);
+    if (*end || frames < 1 || frames > 100000) {
+        std::fprintf(stderr, "valdren: VALDREN_FRAME_TIMES=%s is not a number of frames; "
+                             "no frame times are reported\n", value);
+        return 0;
+    }
+    return static_cast<int>(frames);
+}
+
 platform::PresentationSettings Presentation(const app::Options& options) {
     platform::PresentationSettings presentation;
     presentation.renderer = options.renderer == app::RendererOption::Accelerated
@@ -346,8 +362,12 @@ int main(int argc, char** argv) {
     app::Options run = options;
     settings.ApplyTo(&run);
     platform::PresentationSettings presentation = Presentation(run);
+#ifndef __EMSCRIPTEN__
+    // A page may take the full screen only when the player asks, with a click or a key.
     presentation.fullScreen = settings.stored.fullScreen;
+#endif
     sdl.SetPresentation(presentation);
+    sdl.SetFrameWorkReport(FrameWorkReportFrames());
     platform::SetHost(&sdl);
     const int openingScale = run.scale;
     sdl.SetFullScreenChanged([&settings](bool on) {

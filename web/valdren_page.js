@@ -29,12 +29,27 @@ function keptRecords() {
       .sort((a, b) => b.stat.mtime - a.stat.mtime);
 }
 
+const opponentKey = 'valdren-opponent';
+const parameters = new URLSearchParams(location.search);
+
+// Who plays the Enemy side in the next match started or continued: the choice is kept.
+function opponentArgs() {
+  const level = $('opponent').value;
+  return level ? ['--computer=enemy', '--level=' + level] : [];
+}
+
 function start(args) {
   $('choice').hidden = true;
   setCover('');
   $('canvas').focus();
+  // A reload after "New match" offers to continue the match it began.
+  if (parameters.has('new')) {
+    parameters.delete('new');
+    const rest = parameters.toString();
+    history.replaceState(null, '', location.pathname + (rest ? '?' + rest : ''));
+  }
   // A window of exactly 720 x 720: the page scales the canvas to the tab.
-  Module.callMain(['--scale', '1'].concat(args));
+  Module.callMain(['--scale', '1'].concat(args, opponentArgs()));
   window.valdrenRunning = true;
 }
 
@@ -42,7 +57,7 @@ function offerStart() {
   const records = keptRecords();
   // "?check-record": the newest record kept here replayed without a picture, its final state
   // printed as the desktop program's --replay FILE --headless prints it (for bug reports).
-  if (new URLSearchParams(location.search).has('check-record') && records.length) {
+  if (parameters.has('check-record') && records.length) {
     setCover('Replaying ' + records[0].name + '…');
     Module.print = line => {
       console.log(line);
@@ -52,7 +67,7 @@ function offerStart() {
     Module.callMain(['--replay', matchesFolder + '/' + records[0].name, '--headless']);
     return;
   }
-  if (records.length === 0) {
+  if (records.length === 0 || parameters.has('new')) {
     start([]);
     return;
   }
@@ -67,6 +82,11 @@ function offerStart() {
 
 var Module = {
   canvas: $('canvas'),
+  // "?frame-times=N": the program reports how long its frames take, every N frames (the
+  // figure compared with the desktop program's).
+  preRun: [() => {
+    if (parameters.get('frame-times')) ENV['VALDREN_FRAME_TIMES'] = parameters.get('frame-times');
+  }],
   noInitialRun: true,
   print: line => console.log(line),
   // The program's own lines (resumed matches, records that cannot be written) are not errors
@@ -97,6 +117,32 @@ var Module = {
 $('fullscreen').onclick = () => {
   $('frame').requestFullscreen().then(() => $('canvas').focus()).catch(
       e => showMessage('Full screen is not allowed here: ' + e.message));
+};
+
+try {
+  $('opponent').value = localStorage.getItem(opponentKey) || '';
+} catch (e) {
+  // storage refused (a private window): the choice lasts for this page only
+}
+$('opponent').onchange = () => {
+  try {
+    localStorage.setItem(opponentKey, $('opponent').value);
+  } catch (e) {
+    // kept for this page only
+  }
+  if (window.valdrenRunning) {
+    showMessage('The new choice plays from the next match ("New match"); in play, F2 hands ' +
+                'the side to move to the computer and back.');
+  }
+  $('canvas').focus();
+};
+
+// A new match: the page starts again, the match in play stays stored.
+$('restart').onclick = () => {
+  (Module.persistState ? Module.persistState() : Promise.resolve()).then(() => {
+    parameters.set('new', '');
+    location.search = parameters.toString();
+  });
 };
 
 $('download').onclick = () => {

@@ -232,6 +232,26 @@ TEST_F(MatchMachineryTest, RecordsOfThePreviousReleasePlayToTheSameState) {
     }
 }
 
+// A whole match of this release, the computer (normal) on both sides in a window at its fast
+// pace, won by Friendly on turn 30: it plays to the very state, result and hash it ended in. A
+// change to the rules or the computer that alters a recorded match shows here first.
+TEST_F(MatchMachineryTest, AWonMatchOfThisReleasePlaysToItsResult) {
+    const std::string base = std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/won-1.2.0";
+    std::ifstream file(base + ".vrec", std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    Record record;
+    std::string error;
+    ASSERT_TRUE(ParseRecord(bytes.str(), &record, &error)) << error;
+    EXPECT_TRUE(CheckRecordFitsGame(record.header, "1.2.0", StampDataFiles(), &error)) << error;
+    SetUpGame();
+    const std::string summary = ReplayWithoutWindow(record);
+    std::string expected = ReadText(base + ".summary");
+    expected.pop_back();
+    EXPECT_EQ(summary, expected);
+    EXPECT_NE(summary.find("winner=Friendly decided=30"), std::string::npos) << summary;
+}
+
 // Resuming a record whose last entry a crash cut keeps a copy of the file as it was beside it
 // before the cut bytes go; nothing else of it is changed.
 TEST_F(MatchMachineryTest, ResumingACutRecordKeepsACopyBeforeCuttingIt) {

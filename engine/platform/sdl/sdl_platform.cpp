@@ -428,10 +428,29 @@ bool IsPointerMessage(const Message& m) { return m.message >= WM_MOUSEMOVE && m.
 // In a browser page the engine's loop runs unchanged (the build unwinds and resumes it): before
 // each frame it gives the page its turn, to draw, take input and store files, paced by the
 // display as a window's frames are.
-EM_ASYNC_JS(void, WaitForPageFrame, (), {
-    await new Promise(resolve => requestAnimationFrame(resolve));
+// The display may refresh faster than 60 times a second: frames it shows before `dueMs` (with
+// a quarter of a game frame's slack for its jitter) are left to the page.
+EM_ASYNC_JS(void, WaitForPageFrame, (double dueMs), {
+    do {
+        await new Promise(resolve => requestAnimationFrame(resolve));
+    } while (performance.now() < dueMs - 1000 / 240);
 });
 #endif
+
+static double MillisecondsNow() {
+    return 1000.0 * static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlPlatform::FrameWaitBegins() {
+    if (!frameWork_.On()) return;
+    const std::string report = frameWork_.WaitBegins(MillisecondsNow());
+    if (!report.empty()) std::fprintf(stderr, "valdren: %s\n", report.c_str());
+}
+
+void SdlPlatform::FrameWaitEnds() {
+    if (frameWork_.On()) frameWork_.WaitEnds(MillisecondsNow());
+}
 
 bool SdlPlatform::PeekMessage(Message* out) {
     if (queue_.empty() && videoReady_) {
@@ -456,7 +475,9 @@ bool SdlPlatform::PeekMessage(Message* out) {
     }
     keyDelivered_ = false;  // a frame runs now
 #ifdef __EMSCRIPTEN__
-    WaitForPageFrame();
+    FrameWaitBegins();
+    WaitForPageFrame(pageFrameDue_);
+    FrameWaitEnds();
 #endif
     return false;
 }
@@ -509,10 +530,18 @@ void SdlPlatform::PaceFrame() {
     const uint64_t period = frequency / 60;
     uint64_t now = SDL_GetPerformanceCounter();
     if (nextTick_ == 0 || now > nextTick_ + period) nextTick_ = now;  // first frame, or fell behind
+#ifdef __EMSCRIPTEN__
+    // A page cannot sleep (a sleep there spins and keeps a core busy): the wait for the page's
+    // next display frame paces the game instead.
+    pageFrameDue_ = 1000.0 * static_cast<double>(nextTick_) / static_cast<double>(frequency);
+#else
+    FrameWaitBegins();
     if (now < nextTick_) {
         std::this_thread::sleep_for(
             std::chrono::microseconds((nextTick_ - now) * 1000000 / frequency));
     }
+    FrameWaitEnds();
+#endif
     nextTick_ += period;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_work_meter.h"
 #include "platform/letterbox.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_input.h"
@@ -114,6 +115,9 @@ public:
     void PaceFrame();
     // Without pacing, frames run as fast as they can (measurements).
     void SetPacing(bool on) { pacing_ = on; }
+    // Reports on standard error how long frames keep the program busy, every `frames` frames
+    // (0: never). The same measure in a window and in a browser page.
+    void SetFrameWorkReport(int frames) { frameWork_ = FrameWorkMeter(frames); }
     // Off by default: a window that is not active presents nothing, as the engine always did.
     // On, the game's frames go on being shown while another window has the focus (not while
     // the window is hidden or minimised), for a match the player watches rather than plays at
@@ -139,6 +143,8 @@ public:
 
 private:
     bool CloseRequestedDuringBox();
+    void FrameWaitBegins();
+    void FrameWaitEnds();
     void ChoosePresentationPath();
     void PrepareMainWindow(SDL_Window* window);
     int FirstScale(SDL_Window* window, int width, int height) const;
@@ -156,6 +162,10 @@ private:
     bool keyDelivered_ = false;
     uint64_t nextTick_ = 0;
     bool pacing_ = true;
+    FrameWorkMeter frameWork_;
+    // A page's display frame; the time (ms, the page's clock) before which the next game
+    // frame does not start, for the game's 60 frames a second on any display.
+    double pageFrameDue_ = 0;
     bool presentWhileInactive_ = false;
     bool repaintPending_ = false;  // the window lost its picture (exposed, resized, restored)
     SdlInput input_;
