@@ -11,8 +11,9 @@
 //     continues it where it was left;
 //   - a won match, continued, shows its result screen;
 //   - a new match against the computer: the player ends the first turn, and the computer plays
-//     the Enemy turn by itself and hands the turn back; its record is replayed in the page without a picture, for the desktop
-//     program to replay to the same state.
+//     the Enemy turn by itself and hands the turn back; its record is replayed in the page
+//     without a picture, for the desktop program to replay to the same state;
+//   - on a display faster than 60 frames a second the game keeps its 60.
 // The program's own measure of its frames' work is printed for comparison with the desktop
 // program's. Any error in the page's console, an uncaught exception or a dialog fails the test.
 //
@@ -450,6 +451,24 @@ async function main() {
       fs.writeFileSync(recordOut, Buffer.from(bytes));
       fs.writeFileSync(recordOut + '.state', state + '\n');
     }
+
+    // --- A faster display: the game keeps its 60 frames a second ------------------------------
+    const fast = await browser.newPage();
+    fast.on('console', message => lines.push(message.text()));
+    await fast.evaluateOnNewDocument(() => {
+      let next = performance.now();  // display frames 1/144 s apart
+      window.requestAnimationFrame = callback => {
+        next = Math.max(next + 1000 / 144, performance.now() - 1000 / 144);
+        return setTimeout(() => callback(performance.now()), Math.max(0, next - performance.now()));
+      };
+    });
+    lines.length = 0;
+    await fast.goto(url + '?new&frame-times=120');
+    await fast.waitForFunction('window.valdrenRunning === true', {timeout: 60000});
+    await until(() => reports().length >= 2, 8000);
+    const rate = Number((/([\d.]+) frames per second/.exec(reports().pop() || '') || [])[1]);
+    check(rate >= 57 && rate <= 63, `on a display of 144 frames a second the game keeps 60 (${rate})`);
+    await fast.close();
   } catch (error) {
     failures.push(`the test stopped: ${error.message}`);
   } finally {

@@ -533,7 +533,10 @@ void SdlPlatform::PaceFrame() {
 #ifdef __EMSCRIPTEN__
     // A page cannot sleep (a sleep there spins and keeps a core busy): the wait for the page's
     // next display frame paces the game instead.
-    pageFrameDue_ = 1000.0 * static_cast<double>(nextTick_) / static_cast<double>(frequency);
+    // On the page's own clock, whatever SDL's counter counts from.
+    pageFrameDue_ = emscripten_get_now() +
+                    1000.0 * (static_cast<double>(nextTick_) - static_cast<double>(now)) /
+                        static_cast<double>(frequency);
 #else
     FrameWaitBegins();
     if (now < nextTick_) {
