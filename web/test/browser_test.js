@@ -259,13 +259,10 @@ async function main() {
     }), 5000);
     check(await page.evaluate(() => document.getElementById('sound').hidden),
           'after the first key the page no longer says that sound waits for it');
-    if (firefox) {
-      // Firefox plays through the machine's sound server, which a CI container has not got: its
-      // audio context stays suspended there. Chromium's headless one has a sound sink of its own.
-      console.log('not checked in Firefox: the sound itself (no sound server here)');
-    } else {
-      check(sound, `after the first key the sound plays (${sound ? `${sound.rate} Hz, peak ${sound.peak.toFixed(3)}` : 'silent'})`);
-    }
+    // Headless Chromium has a sound sink of its own; Firefox plays through the machine's sound
+    // server (tests/web_check starts one with a null sink).
+    check(sound, `after the first key the sound plays (${sound ? `${sound.rate} Hz, peak ${sound.peak.toFixed(3)}` :
+                                                              `silent${firefox ? ': is a sound server running?' : ''}`})`);
 
     // --- Measured, not judged: the program's frames on the map --------------------------------
     const reports = () => lines.filter(l => l.includes('frame work over'));
