@@ -85,7 +85,16 @@ function readCanvas(page, colours = []) {
       width: canvas.width, height: canvas.height, colours: seen.size, near,
       black: black / (data.length / 4),
       cursor: best ? best[0].split(',').map(Number) : null,
-      pixels: Array.from(data.filter((_, i) => i % 16 === 0)),
+      // One byte in 16, as a string: quick to hand over from the page (Firefox's protocol is
+      // slow with long arrays).
+      pixels: (() => {
+        const sample = data.filter((_, i) => i % 16 === 0);
+        let text = '';
+        for (let i = 0; i < sample.length; i += 8192) {
+          text += String.fromCharCode.apply(null, sample.subarray(i, i + 8192));
+        }
+        return text;
+      })(),
     };
   }, TILE, colours);
 }
