@@ -256,9 +256,9 @@ struct KeptSettings {
     }
 };
 
-// VALDREN_FRAME_TIMES=N (a whole number from 1 to 100000) reports on standard
-// error how long the program works on each frame, after every N frames: the figure compared
-// between the desktop and the browser build. Anything else measures nothing.
+// VALDREN_FRAME_TIMES=N (a whole number from 1 to 100000) reports on standard error how long
+// the program works on each frame, after every N frames: the figure compared between the
+// desktop and the browser build. Anything else measures nothing.
 int FrameWorkReportFrames() {
     const char* value = std::getenv("VALDREN_FRAME_TIMES");
     if (!value || !*value) return 0;

@@ -28,11 +28,12 @@ std::string FrameWorkMeter::WaitBegins(double nowMs) {
     const double p95 = sorted[static_cast<size_t>(std::ceil(0.95 * n)) - 1];
     // Starts of frames 1 to n are n - 1 frame periods apart.
     const double elapsed = lastStart_ - firstStart_;
+    const double rate = elapsed > 0 ? 1000.0 * static_cast<double>(n - 1) / elapsed : 0.0;
     char line[160];
     std::snprintf(line, sizeof line,
                   "frame work over %zu frames: median %.2f ms, mean %.2f ms, "
                   "95th percentile %.2f ms, %.1f frames per second",
-                  n, median, sum / static_cast<double>(n), p95, elapsed > 0 ? 1000.0 * static_cast<double>(n - 1) / elapsed : 0.0);
+                  n, median, sum / static_cast<double>(n), p95, rate);
     work_.clear();
     firstStart_ = -1;
     return line;
