@@ -265,8 +265,8 @@ int FrameWorkReportFrames() {
     char* end = nullptr;
     const long frames = std::strtol(value, &end, 10);
     if (*end || frames < 1 || frames > 100000) {
-        std::fprintf(stderr, "valdren: VALDREN_FRAME_TIMES=%s is not a number of frames; "
-                             "no frame times are reported\n", value);
+        std::fprintf(stderr, "valdren: VALDREN_FRAME_TIMES=%s is not a number of frames from 1 "
+                             "to 100000; no frame times are reported\n", value);
         return 0;
     }
     return static_cast<int>(frames);
