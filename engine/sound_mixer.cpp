@@ -80,6 +80,12 @@ float SoundMixer::MasterTarget() const {
 void SoundMixer::Render(int16_t* out, int frames) {
     std::lock_guard<std::mutex> lock(mutex_);
     const float target = MasterTarget();
+    if (!rendered_) {
+        // The settings given before the device played hold from its first sample: a glide from
+        // full here made the first effect of a muted game heard when it came before this render.
+        master_ = target;
+        rendered_ = true;
+    }
     bool any = false;
     for (const Voice& voice : voices_) any = any || voice.clip >= 0;
     const bool delayed = std::any_of(delay_.begin(), delay_.end(), [](float v) { return v != 0; });

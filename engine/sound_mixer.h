@@ -37,7 +37,8 @@ class SoundMixer : public platform::AudioSource {
     // Fades every voice playing clip out (loops and one-shots alike).
     void Stop(int clip);
     bool Playing(int clip) const;
-    // Master volume 0..100 and mute, applied smoothly.
+    // Master volume 0..100 and mute, applied smoothly once the device plays (from its first
+    // render on: a mixer muted before it never makes a sound).
     void SetVolume(int percent);
     void SetMuted(bool muted);
     int Volume() const { return volume_.load(); }
@@ -66,6 +67,7 @@ class SoundMixer : public platform::AudioSource {
     std::atomic<int> volume_{100};
     std::atomic<bool> muted_{false};
     float master_ = 1;                       // the master gain now, moving towards MasterTarget
+    bool rendered_ = false;                  // the first render starts at the target: no glide
     float limiter_ = 1;                      // the limiter's gain now
     std::vector<float> mix_;                 // the sum of one render, before master and limiter
     std::array<float, kLookahead> delay_{};  // the last render's samples not yet sent

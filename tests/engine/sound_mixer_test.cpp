@@ -77,11 +77,26 @@ TEST(SoundMixerTest, VolumeAndMuteScaleTheOutput) {
         mixer.SetVolume(c.volume);
         mixer.SetMuted(c.muted);
         ASSERT_TRUE(mixer.Start(0, 1.0f));
+        // Set before the first render, they hold from its first sample: a muted mixer whose
+        // first effect comes with its first render makes no sound at all.
         const std::vector<int16_t> out = Render(mixer, 8820);
-        const int peak = Peak(out, 2000);  // after the 20 ms glide from full
-        EXPECT_GE(peak, c.low);
-        EXPECT_LE(peak, c.high);
+        EXPECT_GE(Peak(out), c.low);
+        EXPECT_LE(Peak(out), c.high);
+        EXPECT_LE(Peak(out, 0, 441), c.high);
     }
+}
+
+TEST(SoundMixerTest, AChangeWhilePlayingGlidesWithoutAClick) {
+    SoundMixer mixer;
+    mixer.SetClips({Sine(44100, 440, 0.5)});
+    ASSERT_TRUE(mixer.Start(0, 1.0f));
+    std::vector<int16_t> out = Render(mixer, 4410);
+    mixer.SetMuted(true);
+    const std::vector<int16_t> after = Render(mixer, 4410);
+    out.insert(out.end(), after.begin(), after.end());
+    EXPECT_LE(LargestStep(out), 1100);  // the sine's own slope reaches 1027 a sample
+    EXPECT_GT(Peak(after, 0, 441), 8000);  // still sounding as the glide begins
+    EXPECT_EQ(Peak(after, 882 + SoundMixer::kLookahead), 0);  // silent once it is over
 }
 
 TEST(SoundMixerTest, LoopsFadeInAndOutWithoutAClick) {
