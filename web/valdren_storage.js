@@ -1,7 +1,7 @@
 // The page's side of the program's files, run before the program starts: the packed game folder
 // is the working directory, and the state folder ($XDG_STATE_HOME: the log and the match records,
-// with the settings beside them) lives in the browser's storage (IndexedDB), read before the program starts and written back
-// while it runs, so a closed tab can continue its match.
+// with the settings beside them) lives in the browser's storage (IndexedDB), read before the
+// program starts and written back while it runs, so a closed tab can continue its match.
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   ENV['XDG_STATE_HOME'] = '/state';
