@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,7 +118,19 @@ std::vector<Field> SimulatedFields() {
     return fields;
 }
 
-class MatchMachineryTest : public GameTest {};
+class MatchMachineryTest : public GameTest {
+  protected:
+    // A record kept in tests/data/records, parsed, and the summary it played to when it was
+    // made (its line end taken off).
+    static void LoadRecordFixture(const std::string& name, Record* record, std::string* summary) {
+        const std::string base = std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/" + name;
+        std::string error;
+        ASSERT_TRUE(ParseRecord(ReadText(base + ".vrec"), record, &error)) << error;
+        *summary = ReadText(base + ".summary");
+        ASSERT_FALSE(summary->empty()) << base << ".summary";
+        summary->pop_back();
+    }
+};
 
 // Changing any one simulated field changes the hash; the route and the fallen character's
 // picture, which are not plain bytes, too. And the hash visits nothing this list does not know.
@@ -209,13 +220,9 @@ std::string WithoutHash(const std::string& summary) {
 TEST_F(MatchMachineryTest, RecordsOfThePreviousReleasePlayToTheSameState) {
     for (const char* name : {"walk-1.1.0", "end-turn-1.1.0"}) {
         SCOPED_TRACE(name);
-        const std::string base = std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/" + name;
-        std::ifstream file(base + ".vrec", std::ios::binary);
-        std::stringstream bytes;
-        bytes << file.rdbuf();
         Record record;
-        std::string error;
-        ASSERT_TRUE(ParseRecord(bytes.str(), &record, &error)) << error;
+        std::string expected, error;
+        ASSERT_NO_FATAL_FAILURE(LoadRecordFixture(name, &record, &expected));
         EXPECT_EQ(record.warning, "");
         EXPECT_EQ(record.header.gameVersion, "1.1.0");
         // The data files it names are this game's own.
@@ -223,8 +230,6 @@ TEST_F(MatchMachineryTest, RecordsOfThePreviousReleasePlayToTheSameState) {
 
         SetUpGame();
         const std::string summary = ReplayWithoutWindow(record);
-        std::string expected = ReadText(base + ".summary");
-        expected.pop_back();  // its line end
         EXPECT_EQ(WithoutHash(summary), WithoutHash(expected));
         Tavrik.CleanUp();
         ResetProgramState();
@@ -236,18 +241,12 @@ TEST_F(MatchMachineryTest, RecordsOfThePreviousReleasePlayToTheSameState) {
 // pace, won by Friendly on turn 30: it plays to the very state, result and hash it ended in. A
 // change to the rules or the computer that alters a recorded match shows here first.
 TEST_F(MatchMachineryTest, AWonMatchOfThisReleasePlaysToItsResult) {
-    const std::string base = std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/won-1.2.0";
-    std::ifstream file(base + ".vrec", std::ios::binary);
-    std::stringstream bytes;
-    bytes << file.rdbuf();
     Record record;
-    std::string error;
-    ASSERT_TRUE(ParseRecord(bytes.str(), &record, &error)) << error;
+    std::string expected, error;
+    ASSERT_NO_FATAL_FAILURE(LoadRecordFixture("won-1.2.0", &record, &expected));
     EXPECT_TRUE(CheckRecordFitsGame(record.header, "1.2.0", StampDataFiles(), &error)) << error;
     SetUpGame();
     const std::string summary = ReplayWithoutWindow(record);
-    std::string expected = ReadText(base + ".summary");
-    expected.pop_back();
     EXPECT_EQ(summary, expected);
     EXPECT_NE(summary.find("winner=Friendly decided=30"), std::string::npos) << summary;
 }
