@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "platform/host_files.h"
@@ -15,6 +16,7 @@ void ToStandardError(const std::string& line) {
 }
 
 FileNoteSink g_sink = ToStandardError;
+std::set<std::string> g_said;  // the warnings about places in files said so far
 
 // Names and tokens come from files the player was given: control characters are shown as
 // escapes so that no file can send the terminal a command.
@@ -47,11 +49,24 @@ void NoteFile(const char* name, const std::string& cause) {
 }
 
 void NoteFileLine(const char* name, int line, const std::string& text) {
-    g_sink(Printable(NotedPath(name) + ":" + std::to_string(line) + ": " + text));
+    const std::string note = Printable(NotedPath(name) + ":" + std::to_string(line) + ": " + text);
+    // A file read again unchanged (the next match on the same map, Next Map and back) says
+    // nothing new: each warning is said once a run. A run that has said this many stops
+    // remembering rather than grow.
+    constexpr size_t kRemembered = 4096;
+    if (g_sink == ToStandardError) {
+        if (g_said.count(note)) return;
+        if (g_said.size() < kRemembered) g_said.insert(note);
+    }
+    g_sink(note);
 }
 
 FileNoteSink SetFileNoteSink(FileNoteSink sink) {
     const FileNoteSink previous = g_sink;
     g_sink = sink ? sink : ToStandardError;
     return previous;
+}
+
+void ForgetFileNotes() {
+    g_said.clear();
 }

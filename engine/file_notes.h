@@ -7,8 +7,11 @@
 
 // "<path>: <cause>", for the message just written about the file.
 void NoteFile(const char* name, const std::string& cause);
-// "<path>:<line>: <text>", a warning about a place in a text file.
+// "<path>:<line>: <text>", a warning about a place in a text file; said once a run on
+// standard error, however often the file is read again.
 void NoteFileLine(const char* name, int line, const std::string& text);
+// Forgets which warnings were said, as at the start of a run.
+void ForgetFileNotes();
 
 // The path a note gives for a file of the game: the host's spelling, made absolute, so that a
 // player can find the file whichever folder the game ran in.

@@ -163,6 +163,7 @@ struct ThreatMap {
 };
 
 void MarkDiamond(uint8_t* marks, int cx, int cy, int r) {
+    if (r < 0) return;  // a negative reach reaches nothing
     r = std::min(r, 2 * MAP_SIZE);
     for (int dx = -r; dx <= r; ++dx) {
         const int rest = r - std::abs(dx);
@@ -196,7 +197,7 @@ void ComputeThreat(const Position& p, Side side, ThreatMap* threat) {
 // The damage the opponents still standing can do next turn to u on its tile, and whether a
 // melee blow reaches it there.
 int ThreatOn(const ThreatMap& threat, const Position& p, Side side, const Unit& u, bool* melee) {
-    int sum = 0;
+    int64_t sum = 0;  // eight blows of a roster's largest values pass the int range
     *melee = false;
     if (!OnMap(u.x, u.y)) return 0;
     const int cell = Cell(u.x, u.y);
@@ -211,7 +212,7 @@ int ThreatOn(const ThreatMap& threat, const Position& p, Side side, const Unit& 
         if (threat.spell[j][cell]) hit = std::max(hit, SpellDamageNow(them[j]));
         sum += hit;
     }
-    return sum;
+    return static_cast<int>(std::min<int64_t>(sum, INT32_MAX));
 }
 
 // How much a finished order is worth to `side` at normal strength: damage dealt and taken,
@@ -227,7 +228,7 @@ double Weigh(const Position& before, const Position& after, Side side, const Ord
         const Unit& was = Opponents(before, side)[order.target];
         const Unit& now = Opponents(after, side)[order.target];
         const double wounded = was.maxHp > 0 ? 1.0 - static_cast<double>(was.hp) / was.maxHp : 0;
-        score += 0.5 * wounded * (was.hp - std::max(now.hp, 0));
+        score += 0.5 * wounded * (static_cast<double>(was.hp) - std::max(now.hp, 0));
     }
     const Unit& actor = Own(after, side)[order.index];
     if (!actor.removed) {

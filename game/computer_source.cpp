@@ -16,6 +16,9 @@ namespace {
 // Keys pressed in one state without leaving it before the hand gives up its plan: a plan the
 // game does not accept (which the decisions never make) must not hold the match up.
 constexpr int kStuckPresses = 40;
+// Far more keys than a whole turn of eight characters takes (about 100 a character at most):
+// past it the hand ends the turn, whatever loop of states it is caught in.
+constexpr int kTurnPresses = 2000;
 
 int RelativeState(int state) {
     return state >= ENEMY_STATES && state < STATE_HELP ? state - ENEMY_STATES : state;
@@ -46,6 +49,24 @@ void ComputerHand::Forget() {
     wait_ = 0;
     fast_ = false;
     presses_ = 0;
+    selected_ = false;
+    givenUp_ = 0;
+    givenUpTurn_ = -1;
+}
+
+uint8_t ComputerHand::GivenUpNow() {
+    if (givenUpTurn_ != TurnNow()) {
+        givenUp_ = 0;
+        givenUpTurn_ = TurnNow();
+    }
+    return givenUp_;
+}
+
+void ComputerHand::GiveUp(int index) {
+    givenUp_ = static_cast<uint8_t>(GivenUpNow() | (1u << index));
+    haveOrder_ = false;
+    selected_ = false;
+    ++gaveUp_;
 }
 
 void ComputerHand::Wait(int frames) {
@@ -72,13 +93,19 @@ bool ComputerHand::DecisionReady() {
     const Side side = FrameOwnerNow();
     orderTurn_ = TurnNow();
     if (!thinking_.valid()) {
-        const computer::Position position = computer::CapturePosition();
+        computer::Position position = computer::CapturePosition();
+        // Characters whose plan failed this turn are not chosen again.
+        const uint8_t givenUp = GivenUpNow();
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            if (givenUp & (1u << i)) position.units[side][i].done = true;
+        }
         const uint64_t seed =
             computer::DecisionSeed(settings_->seed, MatchTurnCount(), side, DoneCount(side));
         const ComputerLevel level = settings_->level[side];
         if (!settings_->worker) {
             order_ = computer::ChooseOrder(position, side, level, seed);
             haveOrder_ = true;
+            selected_ = false;
             return true;
         }
         thinking_ = std::async(std::launch::async, [position, side, level, seed] {
@@ -88,6 +115,7 @@ bool ComputerHand::DecisionReady() {
     if (thinking_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
     order_ = thinking_.get();
     haveOrder_ = true;
+    selected_ = false;
     return true;
 }
 
@@ -111,6 +139,7 @@ int ComputerHand::NextKey() {
                                (order_.index >= 0 && RosterOf(side)[order_.index].done))) {
                 haveOrder_ = false;
             }
+            if (haveOrder_ && selected_ && leftIdle_ && order_.index >= 0) GiveUp(order_.index);
             if (!haveOrder_ && !DecisionReady()) return 0;
             if (order_.index < 0) {
                 endingTurn_ = true;
@@ -149,6 +178,7 @@ void ComputerHand::Produce(FrameInput* input) {
     if (GameState != lastState_) {
         lastState_ = GameState;
         presses_ = 0;
+        leftIdle_ = selected_;
         if (RelativeState(GameState) == STATE_IDLE) endingTurn_ = false;
     }
     // Every press is followed by a frame with the key up, as the key readers need.
@@ -162,14 +192,20 @@ void ComputerHand::Produce(FrameInput* input) {
     }
     int key = NextKey();
     if (!key) return;
-    if (presses_ >= kStuckPresses) {
+    if (pressTurn_ != TurnNow()) {
+        pressTurn_ = TurnNow();
+        turnPresses_ = 0;
+    }
+    if (presses_ >= kStuckPresses || turnPresses_ >= kTurnPresses) {
         // Give the plan up: back out to the idle state and end the turn from there.
         if (haveOrder_ && order_.index >= 0) ++gaveUp_;
         haveOrder_ = true;
         order_ = {};
-        key = win::VK_ESCAPE;
-        if (RelativeState(GameState) == STATE_ESCAPE_MENU) {
+        const int state = RelativeState(GameState);
+        if (state == STATE_ESCAPE_MENU) {
             key = EscapeMenu.GetSelection() == 0 ? win::VK_RETURN : win::VK_UP;
+        } else if (state != STATE_END_OF_TURN && state != STATE_HELP) {
+            key = win::VK_ESCAPE;  // the banner and the help screen go on with Enter
         }
     }
     if (IsChoiceKey(key) && !paused_ && !settings_->instant) {
@@ -181,6 +217,14 @@ void ComputerHand::Produce(FrameInput* input) {
     input->keys[key] = 1;
     heldKey_ = key;
     ++presses_;
+    ++turnPresses_;
+    if (key == win::VK_RETURN && RelativeState(GameState) == STATE_IDLE && haveOrder_ &&
+        order_.index >= 0) {
+        // Until the state changes the Enter may simply not have been taken (the key reader
+        // not yet armed), and is pressed again.
+        selected_ = true;
+        leftIdle_ = false;
+    }
     Wait(IsChoiceKey(key) ? 0 : kCursorFrames - 1);
 }
 

@@ -62,10 +62,23 @@ class ComputerHand {
     bool DecisionReady();
     void Wait(int frames);
 
+    // The plan for `index` did not work: the character is left alone for the rest of the turn.
+    void GiveUp(int index);
+    uint8_t GivenUpNow();
+
     const ComputerSettings* settings_;
     computer::Order order_;
     bool haveOrder_ = false;
     int64_t orderTurn_ = -1;  // the turn the order was decided in
+    // Enter was pressed on the order's character: back in the idle state with the character
+    // still to act, the game took that Enter for something else (a tile held by an opponent
+    // too opens the opponent's panel), and the same plan would fail again.
+    bool selected_ = false;
+    bool leftIdle_ = false;  // and the game left the idle state after it
+    uint8_t givenUp_ = 0;  // by roster index, for givenUpTurn_
+    int64_t givenUpTurn_ = -1;
+    int64_t pressTurn_ = -1;
+    int turnPresses_ = 0;  // keys pressed in this turn, against a loop through several states
     bool endingTurn_ = false;
     std::future<computer::Order> thinking_;
     int heldKey_ = 0;

@@ -109,14 +109,21 @@ int DataFile::LineOf(size_t offset) {
     return line_;
 }
 
-void DataFile::WarnOnce(const std::string& text) {
+size_t DataFile::NextOffset() {
     const std::string_view token = Peek();
-    size_t at = static_cast<size_t>(token.data() - contents_.data());
-    if (token.empty()) {
-        // The end: the line of the last token, not of the blank lines after it.
-        at = contents_.size();
-        while (at > position_ && IsSpace(contents_[at - 1])) --at;
-    }
+    if (!token.empty()) return static_cast<size_t>(token.data() - contents_.data());
+    // The end: the line of the last token, not of the blank lines after it.
+    size_t at = contents_.size();
+    while (at > position_ && IsSpace(contents_[at - 1])) --at;
+    return at;
+}
+
+int DataFile::NextLine() {
+    return LineOf(NextOffset());
+}
+
+void DataFile::WarnOnce(const std::string& text) {
+    const size_t at = NextOffset();
     if (at == warnedAt_) return;
     warnedAt_ = at;
     NoteFileLine(name_.c_str(), LineOf(at), text);

@@ -37,11 +37,14 @@ class DataFile {
     // or the end of the file (the last line holding a token). Once per place: a later warning
     // about the same token writes nothing, since every field after a refused token refuses it.
     void WarnOnce(const std::string& text);
+    // The line the next token starts on (the last line holding a token at the end).
+    int NextLine();
 
   private:
     std::string_view Peek();
     void Take(std::string_view token);
     int LineOf(size_t offset);
+    size_t NextOffset();
 
     std::string name_;
     std::string contents_;

@@ -19,12 +19,23 @@
 #include "turn_states.h"
 #include "windx.h"
 
+namespace {
+
+void LoadRosters(const char* friendly, const char* enemy) {
+    int friendlyLines[ROSTER_SIZE] = {}, enemyLines[ROSTER_SIZE] = {};
+    LoadRoster(friendly, FriendlyRoster, ROSTER_SIZE, friendlyLines);
+    LoadRoster(enemy, EnemyRoster, ROSTER_SIZE, enemyLines);
+    WarnTilesHeldTwice({friendly, &FriendlyRoster, friendlyLines},
+                       {enemy, &EnemyRoster, enemyLines});
+}
+
+}  // namespace
+
 void GameSetup() {
     // The entry point judges the engine's status after setup; the loading runs regardless.
     Tavrik.Initialize(0, SCREEN_SIZE, SCREEN_SIZE);
     BattleMap.Load(FIRST_MAP, TerrainGrid);
-    LoadRoster(FIRST_FRIENDLY_ROSTER, FriendlyRoster, ROSTER_SIZE);
-    LoadRoster(FIRST_ENEMY_ROSTER, EnemyRoster, ROSTER_SIZE);
+    LoadRosters(FIRST_FRIENDLY_ROSTER, FIRST_ENEMY_ROSTER);
     MapCursor.Init(5, 6);
     MoveOverlay.Init();
     AttackOverlay.Init();
@@ -63,8 +74,7 @@ constexpr Scenario kScenarios[2] = {
 void LoadScenario(int32_t which) {
     const Scenario& scenario = kScenarios[which];
     BattleMap.Load(scenario.map, TerrainGrid);
-    LoadRoster(scenario.friendly, FriendlyRoster, ROSTER_SIZE);
-    LoadRoster(scenario.enemy, EnemyRoster, ROSTER_SIZE);
+    LoadRosters(scenario.friendly, scenario.enemy);
     MapCursor.Init(scenario.cursorColumn, scenario.cursorRow);
     ScrollX = 1;
     ScrollY = 1;

@@ -133,6 +133,7 @@ void VisitGameState(GameStateVisitor& v) {
     Visit(v, "MatchOutcome", MatchOutcome);
     Visit(v, "DecidedTurn", DecidedTurn);
     Visit(v, "DamageTaken", DamageTaken);
+    Visit(v, "LastDamageTurn", LastDamageTurn);
     Visit(v, "TerrainGrid", TerrainGrid);
     Visit(v, "MoveGrid", MoveGrid);
     Visit(v, "StepCost", StepCost);

@@ -42,6 +42,7 @@ int32_t TurnCount;
 int32_t MatchOutcome;
 int32_t DecidedTurn;
 int32_t DamageTaken[2];
+int32_t LastDamageTurn;
 
 // The global objects, in construction order.
 std::deque<int> Route;

@@ -12,9 +12,11 @@ bool Wiped(const Roster& roster) {
 
 // Hit points lost, held within 0..INT32_MAX: a roster file may hold any values, and a tally
 // that has reached the largest int stays there.
-void AddLoss(int32_t& tally, int32_t before, int32_t after) {
+// Returns whether any hit point was lost.
+bool AddLoss(int32_t& tally, int32_t before, int32_t after) {
     const int64_t lost = std::max<int64_t>(int64_t{before} - after, 0);
     tally = static_cast<int32_t>(std::min<int64_t>(int64_t{tally} + lost, INT32_MAX));
+    return lost > 0;
 }
 
 }  // namespace
@@ -60,12 +62,14 @@ void ResetMatchResult() {
     DecidedTurn = 0;
     DamageTaken[FRIENDLY] = 0;
     DamageTaken[ENEMY] = 0;
+    LastDamageTurn = 0;
 }
 
 void TallyExchange(Side side, int32_t actorHp, int32_t actorHpAfter, int32_t targetHp,
                    int32_t targetHpAfter) {
-    AddLoss(DamageTaken[side], actorHp, actorHpAfter);
-    AddLoss(DamageTaken[Opposite(side)], targetHp, targetHpAfter);
+    const bool actorHurt = AddLoss(DamageTaken[side], actorHp, actorHpAfter);
+    const bool targetHurt = AddLoss(DamageTaken[Opposite(side)], targetHp, targetHpAfter);
+    if (actorHurt || targetHurt) LastDamageTurn = TurnCount;
 }
 
 bool DecideMatch() {
@@ -81,4 +85,15 @@ bool DecideMatch() {
 
 void CountTurn() {
     if (TurnCount < INT32_MAX) ++TurnCount;
+}
+
+bool DrawIfQuiet() {
+    if (int64_t{TurnCount} - LastDamageTurn < QUIET_TURNS_TO_DRAW) return false;
+    MatchOutcome = MATCH_DRAWN;
+    DecidedTurn = TurnCount;
+    return true;
+}
+
+bool DrawnByQuiet() {
+    return MatchOutcome == MATCH_DRAWN && !Wiped(FriendlyRoster) && !Wiped(EnemyRoster);
 }

@@ -27,8 +27,12 @@ enum MatchOutcomeValue : int32_t {
     MATCH_OPEN = 0,
     MATCH_FRIENDLY_WON = 1,
     MATCH_ENEMY_WON = 2,
-    MATCH_DRAWN = 3,  // both sides gone at once: no rule does that today
+    MATCH_DRAWN = 3,  // no side can win: neither dealt damage for QUIET_TURNS_TO_DRAW turns
 };
+
+// Whole turns in a row without a hit point lost on either side that end a match as a draw: a
+// match in which both sides only wait would otherwise never end.
+constexpr int32_t QUIET_TURNS_TO_DRAW = 20;
 
 // The number of End Turns since the scenario's start, plus one. An End Turn counts when its
 // banner hands the match over (the other side's turn begins), as records count turns.
@@ -39,6 +43,9 @@ extern int32_t DecidedTurn;
 // Hit points lost by each side's characters (index FRIENDLY, ENEMY) since the scenario's
 // start; what one side has taken, the other has dealt.
 extern int32_t DamageTaken[2];
+// The turn on which a character last lost hit points; 0 when none has since the scenario's
+// start. The quiet turns that may draw a match are counted from it.
+extern int32_t LastDamageTurn;
 
 enum class MatchWinner { None, Friendly, Enemy };
 
@@ -70,3 +77,9 @@ void TallyExchange(Side side, int32_t actorHp, int32_t actorHpAfter, int32_t tar
 bool DecideMatch();
 // A turn has begun after an End Turn.
 void CountTurn();
+// End Turn was chosen: when the turn ending is the last of QUIET_TURNS_TO_DRAW whole turns
+// without damage, the match is drawn on it. Returns whether it is now decided.
+bool DrawIfQuiet();
+// Whether a drawn match was drawn because both sides kept out of harm's way (rather than
+// because no side was left).
+bool DrawnByQuiet();

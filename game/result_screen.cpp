@@ -82,9 +82,15 @@ void ResultScreen::Draw() {
     Tavrik.DrawSolid(inner, kKeysTrimY, &trimImage);
 
     char text[64];
-    const char* title = MatchOutcome == MATCH_FRIENDLY_WON ? "Friendly side wins!"
-                        : MatchOutcome == MATCH_ENEMY_WON  ? "Enemy side wins!"
-                                                           : "Draw: no side is left";
+    char title[64];
+    if (DrawnByQuiet()) {
+        std::snprintf(title, sizeof title, "Draw: %d turns without damage", QUIET_TURNS_TO_DRAW);
+    } else {
+        std::snprintf(title, sizeof title, "%s",
+                      MatchOutcome == MATCH_FRIENDLY_WON ? "Friendly side wins!"
+                      : MatchOutcome == MATCH_ENEMY_WON  ? "Enemy side wins!"
+                                                         : "Draw: no side is left");
+    }
     font.DrawText(title, Centred(title), kTop + kEdge + 18, SCREEN_SIZE);
     std::snprintf(text, sizeof text, "%s in %d %s", MatchOutcome == MATCH_DRAWN ? "Over" : "Won",
                   DecidedTurn, Plural(DecidedTurn, "turn", "turns"));

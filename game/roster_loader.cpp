@@ -2,6 +2,7 @@
 #include <string>
 
 #include "data_file.h"
+#include "file_notes.h"
 #include "roster.h"
 #include "tiff_loader.h"
 
@@ -101,11 +102,12 @@ void Fill(Character& c, const int32_t (&ints)[INT_FIELDS], const Texts& texts) {
 
 }  // namespace
 
-void LoadRoster(const char* fileName, Character* roster, int count) {
+void LoadRoster(const char* fileName, Character* roster, int count, int* entryLines) {
     DataFile file(fileName);
     TiffLoader loader;
     int32_t ints[INT_FIELDS] = {};
     for (int i = 0; i < count; ++i) {
+        if (entryLines) entryLines[i] = file.NextLine();
         Texts texts;
         ReadEntry(file, i + 1, count, ints, texts);
         LoadPictures(loader, texts.picture, roster[i].pictures);
@@ -114,5 +116,34 @@ void LoadRoster(const char* fileName, Character* roster, int count) {
     if (count > 0 && !file.AtEnd()) {
         file.WarnOnce(file.Quoted() + " and everything after it are more than the " +
                       std::to_string(count) + " entries of a roster; ignored");
+    }
+}
+
+void WarnTilesHeldTwice(const RosterOrigin& friendly, const RosterOrigin& enemy) {
+    const RosterOrigin* sides[2] = {&friendly, &enemy};
+    for (int s = 0; s < 2; ++s) {
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            const Character& c = (*sides[s]->roster)[i];
+            if (!OnMap(c.x, c.y)) continue;
+            // The first earlier entry on the same tile, the own roster's before the other's.
+            for (int t = 0; t <= s; ++t) {
+                const int before = t == s ? i : ROSTER_SIZE;
+                int holder = -1;
+                for (int j = 0; j < before && holder < 0; ++j) {
+                    const Character& o = (*sides[t]->roster)[j];
+                    if (o.x == c.x && o.y == c.y) holder = j;
+                }
+                if (holder < 0) continue;
+                std::string by = "entry " + std::to_string(holder + 1);
+                if (t != s) by += " of " + NotedPath(sides[t]->fileName);
+                NoteFileLine(sides[s]->fileName, sides[s]->entryLines[i],
+                             "entry " + std::to_string(i + 1) + " stands on column " +
+                                 std::to_string(c.x) + ", row " + std::to_string(c.y) +
+                                 ", which " + by + " (line " +
+                                 std::to_string(sides[t]->entryLines[holder]) +
+                                 ") holds too: Enter on that tile reaches only one of them");
+                break;
+            }
+        }
     }
 }

@@ -172,7 +172,11 @@ Outcome Spell(const A& caster, const D& target, int32_t counterDamageBefore) {
     // Code 0 ("none") and unknown codes neither hurt nor cost anything.
     const SpellEntry* spell = caster.spell >= 1 ? FindSpell(caster.spell) : nullptr;
     o.damage = spell ? spell->damage : 0;
-    o.attackerMpAfter = spell ? caster.mp - spell->cost : caster.mp;
+    // Only a caster with the cost in hand may cast, but the arithmetic holds for any value.
+    o.attackerMpAfter =
+        spell ? static_cast<int32_t>(std::clamp<int64_t>(int64_t{caster.mp} - spell->cost,
+                                                         INT32_MIN, INT32_MAX))
+              : caster.mp;
     o.defenderHpAfter = PositiveOrZero(int64_t{target.hp} - o.damage);
     o.attackerHpAfter = caster.hp;
     o.counterDamage = counterDamageBefore;  // a spell leaves it as it was

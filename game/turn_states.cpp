@@ -264,6 +264,10 @@ void NextMapOrHelp(Side side, int selection) {
 void EscapeMenuOpen(Side side) {
     if (!MenuChose(side, EscapeMenu.Update())) return;
     if (EscapeMenu.GetSelection() == 0) {
+        if (DrawIfQuiet()) {
+            ShowResult();
+            return;
+        }
         TurnBanner.enterArmed = 0;
         TurnBanner.ToggleSide();
         Go(side, STATE_END_OF_TURN);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "game_fixture.h"
 #include "game_invariants.h"
 #include "game_state.h"
+#include "file_notes.h"
 #include "game_state_hash.h"
 #include "match_files.h"
 #include "match_harness.h"
@@ -349,6 +351,109 @@ TEST_F(ComputerMatchTest, TournamentTalliesAddUpAndTheLastLineReads) {
                   "normal vs random: 4 wins, 0 losses, 0 draws, %.1f turns on average\n",
                   static_cast<double>(t.turns) / 4);
     EXPECT_EQ(last, expected);
+}
+
+// ---- Rosters the reader accepts that the game's own never hold ------------------------------
+
+class ComputerOddRosterTest : public ComputerMatchTest {
+  protected:
+    // Both scenarios become these rosters on open grass.
+    void UseRosters(const std::vector<RosterEntry>& friendly,
+                    const std::vector<RosterEntry>& enemy) {
+        namespace fs = std::filesystem;
+        for (const char* folder : {"chars", "maps"}) {
+            fs::remove(folder);
+            fs::create_directory(folder);
+        }
+        std::string grass;
+        for (int row = 0; row < MAP_SIZE; ++row) {
+            for (int column = 0; column < MAP_SIZE; ++column) grass += column ? " 0" : "0";
+            grass += "\n";
+        }
+        auto lines = [](const std::vector<RosterEntry>& entries) {
+            std::string text;
+            for (const RosterEntry& e : entries) text += e.Line();
+            return text;
+        };
+        auto write = [](const char* path, const std::string& text) { std::ofstream(path) << text; };
+        for (const char* map : {"maps/boommap.txt", "maps/newmap.txt"}) write(map, grass);
+        for (const char* f : {"chars/boomfriendly.txt", "chars/friendly.txt"})
+            write(f, lines(friendly));
+        for (const char* e : {"chars/boomenemy.txt", "chars/enemy.txt"}) write(e, lines(enemy));
+        SetUpGame();
+    }
+
+    static std::vector<RosterEntry> Row(RosterEntry base, int row) {
+        std::vector<RosterEntry> entries(ROSTER_SIZE, base);
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            entries[i].x = 3 + i;
+            entries[i].y = row;
+        }
+        return entries;
+    }
+
+    // Every level, on each side, plays a few turns and each turn ends. (Such rosters break the
+    // invariants of the game's own scenarios by design: they are not checked here.)
+    void EveryLevelGetsThroughTurns(int turns) {
+        for (ComputerLevel level : {ComputerLevel::Random, ComputerLevel::Greedy,
+                                    ComputerLevel::Easy, ComputerLevel::Normal,
+                                    ComputerLevel::Hard}) {
+            SCOPED_TRACE(LevelName(level));
+            const Played played = PlayMatch(1, level, level, 7, false, turns);
+            EXPECT_TRUE(played.decided || MatchTurnCount() > turns)
+                << "stuck on turn " << MatchTurnCount() << " after " << played.frames << " frames";
+            // A turn of eight characters takes well under 1,000 frames at full speed.
+            EXPECT_LT(played.frames, 2'000 * (turns + 1));
+        }
+    }
+};
+
+// Two characters of one side and an opponent on one tile: Enter there opens the opponent's
+// panel, so the plan to move either of them cannot work. The computer gives each up once and
+// goes on with its turn instead of trying again for ever; the loader says which entries share
+// the tile.
+TEST_F(ComputerOddRosterTest, ATileHeldThriceNeverHoldsTheComputerUp) {
+    static std::vector<std::string> notes;
+    notes.clear();
+    SetFileNoteSink([](const std::string& line) { notes.push_back(line); });
+    std::vector<RosterEntry> friendly = Row({.picture = "knight_blue"}, 2);
+    std::vector<RosterEntry> enemy = Row({.picture = "knight_red"}, 12);
+    friendly[0].x = friendly[1].x = enemy[0].x = 7;
+    friendly[0].y = friendly[1].y = enemy[0].y = 7;
+    UseRosters(friendly, enemy);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_NE(notes[0].find("chars/boomfriendly.txt:2: entry 2 stands on column 7, row 7, which "
+                            "entry 1 (line 1) holds too"),
+              std::string::npos)
+        << notes[0];
+    EXPECT_NE(notes[1].find("chars/boomenemy.txt:1: entry 1 stands on column 7, row 7, which "
+                            "entry 1 of "),
+              std::string::npos)
+        << notes[1];
+    EXPECT_NE(notes[1].find("chars/boomfriendly.txt (line 1) holds too"), std::string::npos);
+    EveryLevelGetsThroughTurns(4);
+}
+
+// The largest values a roster may hold, in every field the rules and the computer weigh: all
+// their arithmetic stays defined (the sanitizer build stops at the first overflow).
+TEST_F(ComputerOddRosterTest, ExtremeValuesKeepEveryRuleDefined) {
+    const int big = INT32_MAX, least = INT32_MIN;
+    RosterEntry strong{.picture = "mage_blue", .hp = big, .mp = big, .attack = 2'000'000'000,
+                       .defense = least, .skill = big, .move = big, .range = big, .spell = 1};
+    RosterEntry odd{.picture = "knight_red", .hp = least, .mp = least, .attack = big,
+                    .defense = big, .skill = least, .move = least, .range = least, .spell = big};
+    std::vector<RosterEntry> friendly = Row(strong, 6);
+    std::vector<RosterEntry> enemy = Row({.picture = "knight_red", .hp = big, .mp = least,
+                                          .attack = 2'000'000'000, .defense = least,
+                                          .move = big, .range = big, .spell = 3},
+                                         8);
+    friendly[7] = odd;
+    friendly[7].x = 1;
+    friendly[7].y = 1;
+    enemy[1].spell = least;
+    enemy[2].hp = 1;
+    UseRosters(friendly, enemy);
+    EveryLevelGetsThroughTurns(3);
 }
 
 // ---- At the keyboard: the source in front of live play --------------------------------------

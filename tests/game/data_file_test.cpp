@@ -238,6 +238,21 @@ TEST_F(DataFileTest, MapsLoadAsTheyAlwaysDidAndSayWhatWasWrong) {
     }
 }
 
+// A map read again unchanged (the next match of a tournament, Next Map and back) says its
+// warning once a run; a new problem in it is still said.
+TEST_F(DataFileTest, AWarningIsSaidOnceARunHoweverOftenTheFileIsRead) {
+    WriteFile("map.txt", "0 x");
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 3; ++i) BattleMap.Load("map.txt", TerrainGrid);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    WriteFile("map.txt", "0 1 y");
+    testing::internal::CaptureStderr();
+    BattleMap.Load("map.txt", TerrainGrid);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("\"y\" where the code of row 0, column 2"),
+              std::string::npos);
+}
+
 TEST_F(DataFileTest, AMapOfExactly1MBIsStillRead) {
     std::string text = MapText();
     while (text.size() < DATA_FILE_MAX_BYTES) text += ' ';

@@ -445,7 +445,8 @@ TEST_F(MatchResultTest, OpenMatchKeepsPlayingAndTheResultFieldsAreHashed) {
         EXPECT_EQ(DamageTaken[FRIENDLY], 15);
         const GameStateSnapshot snapshot = TakeGameStateSnapshot();
         for (const char* name :
-             {"TurnCount", "MatchOutcome", "DecidedTurn", "DamageTaken", "CurrentScenario",
+             {"TurnCount", "MatchOutcome", "DecidedTurn", "DamageTaken", "LastDamageTurn",
+              "CurrentScenario",
               "ResultScreen.enterArmed", "ResultScreen.escapeArmed", "EscapeMenu.endTurnOffered"}) {
             EXPECT_NE(std::find(snapshot.names.begin(), snapshot.names.end(), name),
                       snapshot.names.end())
@@ -458,6 +459,50 @@ TEST_F(MatchResultTest, OpenMatchKeepsPlayingAndTheResultFieldsAreHashed) {
     });
     EXPECT_EQ(RunProgram(), 0);
 }
+
+// Both sides only end their turns: the match is drawn when End Turn ends the last of 20 whole
+// turns in a row without damage (the 20th, or the 20th after the last blow), straight to the
+// result screen; one turn earlier the banner shows as it always has.
+class QuietDrawTest : public MatchResultTest {
+  protected:
+    void PlayUntilDrawn(bool blowOnTurnOne, int drawnOn) {
+        RosterEntry friendly{.hp = 100, .attack = 30, .defense = 10};
+        RosterEntry enemy{.hp = 100, .attack = 25, .defense = 10};
+        WriteScenario(RosterOfEight(Line(friendly, kBlue, kRow)),
+                      RosterOfEight(Line(enemy, kRed, kRow + 1)));
+        LeaveHelp();
+        if (blowOnTurnOne) StrikeInPlace(0, 3, kRow, 1, false);
+        for (int turn = 1; turn < drawnOn; ++turn) EndTurn();
+        Expect([=] {
+            EXPECT_FALSE(MatchDecided());
+            EXPECT_EQ(TurnCount, drawnOn);
+            EXPECT_EQ(LastDamageTurn, blowOnTurnOne ? 1 : 0);
+        });
+        Press(VK_ESCAPE);
+        Press(VK_RETURN);  // End Turn of the last quiet turn
+        Expect([=] {
+            EXPECT_EQ(GameState, STATE_RESULT);  // a draw's frames are Friendly's
+            EXPECT_EQ(MatchOutcome, MATCH_DRAWN);
+            EXPECT_TRUE(DrawnByQuiet());
+            EXPECT_EQ(MatchDecidedTurn(), drawnOn);
+            EXPECT_EQ(MatchResultText(), "winner=none decided=" + std::to_string(drawnOn));
+            EXPECT_EQ(FrameOwnerNow(), FRIENDLY);
+        });
+        // Enter plays the map again from its first turn, the quiet count with it.
+        Press(VK_RETURN);
+        Expect([] {
+            EXPECT_EQ(GameState, STATE_IDLE);
+            EXPECT_FALSE(MatchDecided());
+            EXPECT_EQ(TurnCount, 1);
+            EXPECT_EQ(LastDamageTurn, 0);
+        });
+        EXPECT_EQ(RunProgram(), 0);
+    }
+};
+
+TEST_F(QuietDrawTest, TwentyTurnsWithoutABlowDrawOnTheTwentieth) { PlayUntilDrawn(false, 20); }
+
+TEST_F(QuietDrawTest, TwentyQuietTurnsAfterTheLastBlowDraw) { PlayUntilDrawn(true, 21); }
 
 // The rule on its own, for every combination of sides left, the draw among them, which no
 // exchange can bring about today.

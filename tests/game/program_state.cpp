@@ -30,7 +30,7 @@ void ResetProgramState() {
                     ScrollX, ScrollY, ReturnSide, SelectedFriendly, SelectedEnemy, SavedX, SavedY,
                     DestX, DestY, TargetX, TargetY, TargetEnemy, TargetFriendly, AttackerHpAfter,
                     DefenderHpAfter, ScenarioLoads, CurrentScenario, TurnCount, MatchOutcome,
-                    DecidedTurn, DamageTaken, Route, MapCursor, MoveOverlay, AttackOverlay,
+                    DecidedTurn, DamageTaken, LastDamageTurn, Route, MapCursor, MoveOverlay, AttackOverlay,
                     Combat, AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen,
                     TurnBanner, ResultScreen, Tavrik, DebugLog);
     // What the game's files keep to themselves, each by its own reset.

@@ -58,7 +58,7 @@ std::vector<Field> SimulatedFields() {
         FIELD(DestX), FIELD(DestY), FIELD(TargetX), FIELD(TargetY), FIELD(TargetEnemy),
         FIELD(TargetFriendly), FIELD(AttackerHpAfter), FIELD(DefenderHpAfter), FIELD(ScenarioLoads),
         FIELD(CurrentScenario), FIELD(TurnCount), FIELD(MatchOutcome), FIELD(DecidedTurn),
-        FIELD(DamageTaken),
+        FIELD(DamageTaken), FIELD(LastDamageTurn),
         FIELD(TerrainGrid), FIELD(MoveGrid), FIELD(StepCost),
         FIELD(MapCursor.upArmed), FIELD(MapCursor.downArmed), FIELD(MapCursor.leftArmed),
         FIELD(MapCursor.rightArmed), FIELD(MapCursor.enterArmed), FIELD(MapCursor.escapeArmed),

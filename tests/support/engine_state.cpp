@@ -11,6 +11,7 @@ void ResetEngineState() {
     redBits = greenBits = blueBits = 0;
     Pointer = PointerState{};
     SetFileNoteSink(nullptr);
+    ForgetFileNotes();
     SetTiffFatalHandler(nullptr);
     platform::SetHost(nullptr);
 }
