@@ -9,54 +9,54 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "battle_now.h"
 #include "computer_player.h"
-#include "game_state.h"
 #include "game_folder_copy.h"
+#include "game_state.h"
 #include "peer_ratio.h"
 #include "platform/headless_platform.h"
 #include "windx.h"
 
 namespace {
 
-computer::Position g_busiest[2];
+rules::Battle g_busiest[2];
 int g_orders[2];
 
+// The orders the side to move may give now, End Turn aside: how wide its choice is.
+int CountOrders(const rules::Battle& b) {
+    return static_cast<int>(rules::LegalOrders(b).size()) - 1;
+}
 
 // Normal against itself on the copy of the position, turn by turn; the Friendly turn's start
 // with the widest choice is kept.
-void FindBusiest(int scenario, computer::Position start) {
-    computer::Position p = start;
+void FindBusiest(int scenario, rules::Battle p) {
     g_busiest[scenario] = p;
-    g_orders[scenario] = computer::CountOrders(p, FRIENDLY);
-    for (int turn = 1; turn <= 40; ++turn) {
-        const Side side = turn % 2 == 1 ? FRIENDLY : ENEMY;
-        for (computer::Unit& u : p.units[side]) u.done = false;
-        p.turn = (turn + 1) / 2;
-        if (side == FRIENDLY) {
-            const int orders = computer::CountOrders(p, FRIENDLY);
+    g_orders[scenario] = CountOrders(p);
+    for (int turn = 1; turn <= 40 && !rules::Decided(p); ++turn) {
+        if (p.toMove == FRIENDLY) {
+            const int orders = CountOrders(p);
             if (orders > g_orders[scenario]) {
                 g_orders[scenario] = orders;
                 g_busiest[scenario] = p;
             }
         }
-        for (int n = 0; n < 8; ++n) {
-            const computer::Order o =
-                computer::ChooseOrder(p, side, ComputerLevel::Normal, turn * 8 + n);
+        for (int n = 0; n < 9 && !rules::Decided(p); ++n) {
+            const rules::Order o = computer::ChooseOrder(p, ComputerLevel::Normal, turn * 8 + n);
+            rules::Apply(p, o);
             if (o.index < 0) break;
-            computer::ApplyOrder(&p, side, o);
         }
     }
 }
 
 void WholeTurn(benchmark::State& state, ComputerLevel level) {
-    const computer::Position& start = g_busiest[state.range(0)];
+    const rules::Battle& start = g_busiest[state.range(0)];
     int orders = 0;
     for (auto _ : state) {
-        computer::Position p = start;
+        rules::Battle p = start;
         for (int n = 0; n < 8; ++n) {
-            const computer::Order o = computer::ChooseOrder(p, FRIENDLY, level, 42 + n);
+            const rules::Order o = computer::ChooseOrder(p, level, 42 + n);
             if (o.index < 0) break;
-            computer::ApplyOrder(&p, FRIENDLY, o);
+            rules::Apply(p, o);
             ++orders;
         }
         benchmark::DoNotOptimize(p);
@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
     platform::HeadlessPlatform host;
     platform::SetHost(&host);
     GameSetup();
-    FindBusiest(0, computer::CapturePosition());
+    FindBusiest(0, BattleNow());
     LoadNextScenario();
-    FindBusiest(1, computer::CapturePosition());
+    FindBusiest(1, BattleNow());
     std::printf(
         "busiest Friendly turns: scenario 1 with %d orders to choose from, scenario 2 with %d\n",
         g_orders[0], g_orders[1]);

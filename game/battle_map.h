@@ -5,12 +5,9 @@
 
 #include "board.h"
 #include "image.h"
-
-enum Terrain { GRASS = 0, DIRT = 1, TREE = 2, SHORE = 3, WATER = 4, ROAD = 5 };
+#include "terrain.h"
 
 extern int32_t TerrainGrid[MAP_SIZE * MAP_SIZE];
-
-inline bool Passable(int32_t code) { return code != TREE && code != WATER; }
 
 class BattleMap {
 public:

@@ -1,14 +1,16 @@
-// One combatant: its tile and drawn position, its pictures, texts and fighting values.
+// One combatant: its fighting values and tile (the rules' unit), its drawn position, pictures
+// and texts.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 
+#include "battle.h"
 #include "image.h"
 
 constexpr int CHARACTER_TEXT_SIZE = 20;  // 19 characters and the terminator
 
-class Character {
+class Character : public rules::Unit {
 public:
     void SetHp(int32_t v) { hp = v; }
     void SetMp(int32_t v) { mp = v; }
@@ -24,8 +26,6 @@ public:
     bool WalkRoute(int32_t dx, int32_t dy, std::deque<int>& route);
     void Draw(int32_t scrollColumn, int32_t scrollRow);
 
-    int32_t x = 0;
-    int32_t y = 0;
     int32_t pixelX = 0;
     int32_t pixelY = 0;
     int32_t facing = 0;  // picture index: 0 down, 1 left, 2 up, 3 right, 4 done
@@ -33,18 +33,6 @@ public:
     Image pictures[6];  // 5 is the portrait
     char name[CHARACTER_TEXT_SIZE] = {};
     char title[CHARACTER_TEXT_SIZE] = {};
-    int32_t hp = 0;
-    int32_t maxHp = 0;
-    int32_t mp = 0;
-    int32_t maxMp = 0;
-    int32_t attack = 0;
-    int32_t defense = 0;
-    int32_t skill = 0;
-    int32_t moveRange = 0;
-    int32_t attackRange = 0;
-    int32_t spell = 0;
-    bool done = false;
-    bool removed = false;
 };
 
 constexpr int PORTRAIT = 5;

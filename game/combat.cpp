@@ -5,9 +5,6 @@
 #include <cstdio>
 
 #include "board.h"
-#include "movement_rules.h"
-#include "rules_core.h"
-#include "spells.h"
 #include "tiff_loader.h"
 #include "windx.h"
 
@@ -50,31 +47,21 @@ bool Combat::CanCounter(const Character& attacker, const Character& defender) {
     return rules::CanCounter(attacker, defender);
 }
 
-// The arithmetic is rules::Melee and rules::Spell, which the computer player weighs too.
-void Combat::ResolveMelee(Character& attacker, Character& defender, int32_t& attackerHpAfter,
-                          int32_t& defenderHpAfter) {
-    const rules::Outcome o = rules::Melee(attacker, defender);
-    damage = o.damage;
-    counterDamage = o.counterDamage;
-    defenderHpAfter = o.defenderHpAfter;
-    attackerHpAfter = o.attackerHpAfter;
+void Combat::Resolve(const rules::Events& events, const Character& attacker,
+                     const Character& defender, int32_t& attackerHpAfter,
+                     int32_t& defenderHpAfter) {
+    const rules::Event* hit = events.Find(rules::EventKind::Struck);
+    if (!hit) hit = events.Find(rules::EventKind::Cast);
+    if (!hit) return;
+    damage = hit->amount;
+    // A spell leaves the figure of the last counter-attack as it was.
+    if (hit->kind == rules::EventKind::Struck) counterDamage = hit->counterAmount;
+    defenderHpAfter = hit->hpAfter;
+    attackerHpAfter = hit->actorHpAfter;
     attackerColumn = attacker.x;
     attackerRow = attacker.y;
     defenderColumn = defender.x;
     defenderRow = defender.y;
-}
-
-void Combat::ResolveSpell(Character& caster, Character& target, int32_t& casterHpAfter,
-                          int32_t& targetHpAfter) {
-    const rules::Outcome o = rules::Spell(caster, target, counterDamage);
-    damage = o.damage;
-    if (o.attackerMpAfter != caster.mp) caster.SetMp(o.attackerMpAfter);
-    targetHpAfter = o.defenderHpAfter;
-    casterHpAfter = o.attackerHpAfter;
-    attackerColumn = caster.x;
-    attackerRow = caster.y;
-    defenderColumn = target.x;
-    defenderRow = target.y;
 }
 
 void Combat::Init() {

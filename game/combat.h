@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "battle.h"
 #include "bitmap_font.h"
 #include "character.h"
 #include "image.h"
@@ -14,10 +15,10 @@ constexpr int EXPLOSION_FRAMES = 8;
 class Combat {
   public:
     static bool CanCounter(const Character& attacker, const Character& defender);
-    void ResolveMelee(Character& attacker, Character& defender, int32_t& attackerHpAfter,
-                      int32_t& defenderHpAfter);
-    void ResolveSpell(Character& caster, Character& target, int32_t& casterHpAfter,
-                      int32_t& targetHpAfter);
+    // An order's exchange as the rules settled it (its Struck or Cast event): the figures to
+    // show, the hit points each health bar drains to, the tiles the phases play on.
+    void Resolve(const rules::Events& events, const Character& attacker,
+                 const Character& defender, int32_t& attackerHpAfter, int32_t& defenderHpAfter);
 
     void Init();
     bool Step(Character& attacker, Character& defender, int32_t attackerHpAfter,

@@ -5,9 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "battle_map.h"
-#include "match_result.h"
-#include "rules_core.h"
 #include "spells.h"
 
 const char* LevelName(ComputerLevel level) {
@@ -41,7 +38,12 @@ namespace computer {
 
 namespace {
 
-constexpr int kCells = MAP_SIZE * MAP_SIZE;
+using rules::Action;
+using rules::Order;
+using rules::Unit;
+using Position = rules::Battle;
+
+constexpr int kCells = MAP_CELLS;
 
 // The weights of normal's judgement (and hard's), chosen by tournaments between the levels.
 struct Weights {
@@ -78,10 +80,6 @@ const Unit* Opponents(const Position& p, Side side) {
     return p.units[Opposite(side)];
 }
 
-bool CanAct(const Unit& u) {
-    return !u.removed && !u.done && OnMap(u.x, u.y);
-}
-
 int SpellDamageNow(const Unit& u) {
     const SpellEntry* entry = u.spell >= 1 ? FindSpell(u.spell) : nullptr;
     return entry && u.mp >= entry->cost ? entry->damage : 0;
@@ -116,45 +114,6 @@ int NearestOpponentDistance(const Position& p, Side side, int x, int y) {
     return best;
 }
 
-// Every order character `index` of `side` may be given, as the game's menus and target steps
-// accept them.
-template <class Visit>
-void ForEachOrder(const Position& p, Side side, int index, Visit&& visit) {
-    const Unit* own = Own(p, side);
-    const Unit* opp = Opponents(p, side);
-    uint8_t grid[kCells];
-    int32_t cost[kCells];
-    rules::SearchMoveRange(p.terrain, own, opp, index, grid, cost);
-    const Unit& mover = own[index];
-    for (int cell = 0; cell < kCells; ++cell) {
-        if (!grid[cell]) continue;
-        Order order;
-        order.index = index;
-        order.destX = cell / MAP_SIZE;
-        order.destY = cell % MAP_SIZE;
-        visit(order);
-        const bool attackOffered =
-            rules::OpponentWithin(opp, order.destX, order.destY, mover.attackRange);
-        const bool magicOffered =
-            rules::CanCast(opp, order.destX, order.destY, mover.spell, mover.mp);
-        for (int j = 0; j < ROSTER_SIZE; ++j) {
-            if (opp[j].removed || !OnMap(opp[j].x, opp[j].y)) continue;
-            if (rules::IndexAt(opp, opp[j].x, opp[j].y) != j)
-                continue;  // the target step finds the first
-            const int d = rules::Distance(order.destX, order.destY, opp[j].x, opp[j].y);
-            order.target = j;
-            if (attackOffered && rules::AttackTargetInReach(mover.attackRange, d)) {
-                order.action = Action::Attack;
-                visit(order);
-            }
-            if (magicOffered && rules::SpellTargetInReach(mover.spell, d)) {
-                order.action = Action::Magic;
-                visit(order);
-            }
-        }
-    }
-}
-
 // Where each opponent can strike next turn: for opponent j, the tiles its melee reaches from
 // some tile it may end on, and the tiles its spell reaches.
 struct ThreatMap {
@@ -177,13 +136,12 @@ void ComputeThreat(const Position& p, Side side, ThreatMap* threat) {
     std::memset(threat, 0, sizeof *threat);
     const Side other = Opposite(side);
     const Unit* them = p.units[other];
-    const Unit* us = p.units[side];
     uint8_t grid[kCells];
     int32_t cost[kCells];
     for (int j = 0; j < ROSTER_SIZE; ++j) {
         const Unit& o = them[j];
         if (o.removed || !OnMap(o.x, o.y)) continue;
-        rules::SearchMoveRange(p.terrain, them, us, j, grid, cost);
+        rules::SearchMoveRange(p, other, j, grid, cost);
         const int spellReach = SpellDamageNow(o) > 0 ? rules::SpellReach(o.spell) : -1;
         for (int cell = 0; cell < kCells; ++cell) {
             if (!grid[cell]) continue;
@@ -260,12 +218,12 @@ std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool wit
     if (withThreat) ComputeThreat(p, side, threat.get());
     std::vector<Candidate> all;
     for (int i = 0; i < ROSTER_SIZE; ++i) {
-        if (!CanAct(Own(p, side)[i])) continue;
+        if (!rules::CanAct(p, side, i)) continue;
         const size_t first = all.size();
         double stay = 0;
-        ForEachOrder(p, side, i, [&](const Order& order) {
+        rules::ForEachOrder(p, i, [&](const Order& order) {
             Position after = p;
-            ApplyOrder(&after, side, order);
+            rules::Apply(after, order);
             const double s = Weigh(p, after, side, order, *threat, lossWeight, lethalWeight);
             const Unit& u = Own(p, side)[i];
             if (order.action == Action::Rest && order.destX == u.x && order.destY == u.y) stay = s;
@@ -293,12 +251,12 @@ Order ChooseNormal(const Position& p, Side side, Rng& rng) {
     return best;
 }
 
-// The rest of a turn as normal plays it.
-Position PlayOutTurn(Position p, Side side, Rng& rng, int limit = ROSTER_SIZE) {
-    for (int n = 0; n < limit; ++n) {
-        const Order o = ChooseNormal(p, side, rng);
+// The rest of the side to move's turn as normal plays it.
+Position PlayOutTurn(Position p, Rng& rng, int limit = ROSTER_SIZE) {
+    for (int n = 0; n < limit && !rules::Decided(p); ++n) {
+        const Order o = ChooseNormal(p, p.toMove, rng);
         if (o.index < 0) break;
-        ApplyOrder(&p, side, o);
+        rules::Apply(p, o);
     }
     return p;
 }
@@ -322,12 +280,13 @@ Order ChooseHard(const Position& p, Side side, Rng& rng) {
     for (const Candidate& c : first) {
         Position after = p;
         if (c.order.index >= 0) {
-            ApplyOrder(&after, side, c.order);
-            after = PlayOutTurn(after, side, rng);
+            rules::Apply(after, c.order);
+            after = PlayOutTurn(after, rng);
         }
-        for (Unit& u : after.units[Opposite(side)]) u.done = false;
-        ++after.turn;
-        after = PlayOutTurn(after, Opposite(side), rng);
+        if (!rules::Decided(after)) {
+            rules::EndTurn(after);
+            after = PlayOutTurn(after, rng);
+        }
         const double s =
             W.dealt * -Worth(after, Opposite(side)) + Worth(after, side) + W.hardAdvance * c.score;
         if (s > bestScore) {
@@ -365,11 +324,11 @@ Order ChooseGreedy(const Position& p, Side side) {
     const Unit* own = Own(p, side);
     const Unit* opp = Opponents(p, side);
     for (int i = 0; i < ROSTER_SIZE; ++i) {
-        if (!CanAct(own[i])) continue;
+        if (!rules::CanAct(p, side, i)) continue;
         Order attack, walk;
         int weakest = 0;
         int nearest = NearestOpponentDistance(p, side, own[i].x, own[i].y);
-        ForEachOrder(p, side, i, [&](const Order& order) {
+        rules::ForEachOrder(p, i, [&](const Order& order) {
             if (order.action == Action::Attack) {
                 const int hp = opp[order.target].hp;
                 if (attack.index < 0 || hp < weakest) {
@@ -394,12 +353,12 @@ Order ChooseGreedy(const Position& p, Side side) {
 Order ChooseRandom(const Position& p, Side side, Rng& rng) {
     std::vector<int> ready;
     for (int i = 0; i < ROSTER_SIZE; ++i) {
-        if (CanAct(Own(p, side)[i])) ready.push_back(i);
+        if (rules::CanAct(p, side, i)) ready.push_back(i);
     }
     if (ready.empty()) return {};
     const int index = ready[rng.Below(static_cast<int>(ready.size()))];
     std::vector<Order> tiles, actions;
-    ForEachOrder(p, side, index, [&](const Order& order) {
+    rules::ForEachOrder(p, index, [&](const Order& order) {
         if (order.action == Action::Rest) tiles.push_back(order);
     });
     if (tiles.empty()) {
@@ -407,7 +366,7 @@ Order ChooseRandom(const Position& p, Side side, Rng& rng) {
         return {};
     }
     const Order tile = tiles[rng.Below(static_cast<int>(tiles.size()))];
-    ForEachOrder(p, side, index, [&](const Order& order) {
+    rules::ForEachOrder(p, index, [&](const Order& order) {
         if (order.destX == tile.destX && order.destY == tile.destY) actions.push_back(order);
     });
     return actions[rng.Below(static_cast<int>(actions.size()))];
@@ -415,82 +374,14 @@ Order ChooseRandom(const Position& p, Side side, Rng& rng) {
 
 }  // namespace
 
-Position CapturePosition() {
-    Position p;
-    std::memcpy(p.terrain, TerrainGrid, sizeof p.terrain);
-    for (Side side : {FRIENDLY, ENEMY}) {
-        for (int i = 0; i < ROSTER_SIZE; ++i) {
-            const Character& c = RosterOf(side)[i];
-            Unit& u = p.units[side][i];
-            u.x = c.x;
-            u.y = c.y;
-            u.hp = c.hp;
-            u.maxHp = c.maxHp;
-            u.mp = c.mp;
-            u.maxMp = c.maxMp;
-            u.attack = c.attack;
-            u.defense = c.defense;
-            u.moveRange = c.moveRange;
-            u.attackRange = c.attackRange;
-            u.spell = c.spell;
-            u.removed = c.removed;
-            u.done = c.done;
-        }
-    }
-    p.turn = MatchTurnCount();
-    return p;
-}
-
-bool OrderLegal(const Position& p, Side side, const Order& order) {
-    if (order.index < 0 || order.index >= ROSTER_SIZE) return false;
-    if (!CanAct(Own(p, side)[order.index])) return false;
-    bool found = false;
-    ForEachOrder(p, side, order.index, [&](const Order& o) { found = found || o == order; });
-    return found;
-}
-
-void ApplyOrder(Position* p, Side side, const Order& order) {
-    Unit& actor = p->units[side][order.index];
-    actor.x = order.destX;
-    actor.y = order.destY;
-    if (order.action != Action::Rest && order.target >= 0) {
-        Unit& target = p->units[Opposite(side)][order.target];
-        const bool spell = order.action == Action::Magic;
-        const rules::Outcome o =
-            spell ? rules::Spell(actor, target, 0) : rules::Melee(actor, target);
-        actor.mp = o.attackerMpAfter;
-        target.hp = o.defenderHpAfter;
-        // The exchange removes a character whose hit points have run out: the target, or the
-        // attacker when a surviving target's counter-attack takes its last hit points.
-        if (target.hp <= 0) {
-            target.removed = true;
-            target.x = target.y = -1;
-        } else if (!spell && rules::CanCounter(actor, target)) {
-            actor.hp = o.attackerHpAfter;
-            if (actor.hp <= 0) {
-                actor.removed = true;
-                actor.x = actor.y = -1;
-            }
-        }
-    }
-    actor.done = true;
-}
-
-int CountOrders(const Position& p, Side side) {
-    int n = 0;
-    for (int i = 0; i < ROSTER_SIZE; ++i) {
-        if (CanAct(Own(p, side)[i])) ForEachOrder(p, side, i, [&n](const Order&) { ++n; });
-    }
-    return n;
-}
-
 uint64_t DecisionSeed(uint64_t matchSeed, int32_t turn, Side side, int32_t charactersDone) {
     Rng rng{matchSeed ^ (uint64_t(uint32_t(turn)) << 20) ^ (uint64_t(side) << 8) ^
             uint64_t(uint32_t(charactersDone))};
     return rng.Next();
 }
 
-Order ChooseOrder(const Position& position, Side side, ComputerLevel level, uint64_t seed) {
+Order ChooseOrder(const Position& position, ComputerLevel level, uint64_t seed) {
+    const Side side = position.toMove;
     Rng rng{seed};
     switch (level) {
         case ComputerLevel::Random:

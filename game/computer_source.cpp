@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "after_move_menu.h"
+#include "battle_now.h"
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
@@ -93,7 +94,7 @@ bool ComputerHand::DecisionReady() {
     const Side side = FrameOwnerNow();
     orderTurn_ = TurnNow();
     if (!thinking_.valid()) {
-        computer::Position position = computer::CapturePosition();
+        rules::Battle position = BattleNow();
         // Characters whose plan failed this turn are not chosen again.
         const uint8_t givenUp = GivenUpNow();
         for (int i = 0; i < ROSTER_SIZE; ++i) {
@@ -103,13 +104,13 @@ bool ComputerHand::DecisionReady() {
             computer::DecisionSeed(settings_->seed, MatchTurnCount(), side, DoneCount(side));
         const ComputerLevel level = settings_->level[side];
         if (!settings_->worker) {
-            order_ = computer::ChooseOrder(position, side, level, seed);
+            order_ = computer::ChooseOrder(position, level, seed);
             haveOrder_ = true;
             selected_ = false;
             return true;
         }
-        thinking_ = std::async(std::launch::async, [position, side, level, seed] {
-            return computer::ChooseOrder(position, side, level, seed);
+        thinking_ = std::async(std::launch::async, [position, level, seed] {
+            return computer::ChooseOrder(position, level, seed);
         });
     }
     if (thinking_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
@@ -154,8 +155,8 @@ int ComputerHand::NextKey() {
         case STATE_AFTER_MOVE_MENU: {
             // Handed over in the middle of a player's move: put the character back and decide.
             if (!haveOrder_) return win::VK_ESCAPE;
-            int wanted = order_.action == computer::Action::Attack  ? 0
-                         : order_.action == computer::Action::Magic ? 1
+            int wanted = order_.action == rules::Action::Attack  ? 0
+                         : order_.action == rules::Action::Magic ? 1
                                                                     : 3;
             if (!AfterMoveMenu.Available(wanted)) wanted = 3;
             const int at = AfterMoveMenu.GetSelection();

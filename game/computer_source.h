@@ -67,7 +67,7 @@ class ComputerHand {
     uint8_t GivenUpNow();
 
     const ComputerSettings* settings_;
-    computer::Order order_;
+    rules::Order order_;
     bool haveOrder_ = false;
     int64_t orderTurn_ = -1;  // the turn the order was decided in
     // Enter was pressed on the order's character: back in the idle state with the character
@@ -80,7 +80,7 @@ class ComputerHand {
     int64_t pressTurn_ = -1;
     int turnPresses_ = 0;  // keys pressed in this turn, against a loop through several states
     bool endingTurn_ = false;
-    std::future<computer::Order> thinking_;
+    std::future<rules::Order> thinking_;
     int heldKey_ = 0;
     int wait_ = 0;
     bool paused_ = false;

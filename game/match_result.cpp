@@ -1,25 +1,8 @@
 #include "match_result.h"
 
-#include <algorithm>
 #include <cstdio>
 
-namespace {
-
-bool Wiped(const Roster& roster) {
-    return std::all_of(std::begin(roster), std::end(roster),
-                       [](const Character& c) { return c.removed; });
-}
-
-// Hit points lost, held within 0..INT32_MAX: a roster file may hold any values, and a tally
-// that has reached the largest int stays there.
-// Returns whether any hit point was lost.
-bool AddLoss(int32_t& tally, int32_t before, int32_t after) {
-    const int64_t lost = std::max<int64_t>(int64_t{before} - after, 0);
-    tally = static_cast<int32_t>(std::min<int64_t>(int64_t{tally} + lost, INT32_MAX));
-    return lost > 0;
-}
-
-}  // namespace
+#include "battle_now.h"
 
 bool MatchDecided() {
     return MatchOutcome != MATCH_OPEN;
@@ -65,35 +48,26 @@ void ResetMatchResult() {
     LastDamageTurn = 0;
 }
 
-void TallyExchange(Side side, int32_t actorHp, int32_t actorHpAfter, int32_t targetHp,
-                   int32_t targetHpAfter) {
-    const bool actorHurt = AddLoss(DamageTaken[side], actorHp, actorHpAfter);
-    const bool targetHurt = AddLoss(DamageTaken[Opposite(side)], targetHp, targetHpAfter);
-    if (actorHurt || targetHurt) LastDamageTurn = TurnCount;
-}
-
 bool DecideMatch() {
-    const bool friendlyGone = Wiped(FriendlyRoster);
-    const bool enemyGone = Wiped(EnemyRoster);
-    if (!friendlyGone && !enemyGone) return false;
-    MatchOutcome = friendlyGone && enemyGone ? MATCH_DRAWN
-                   : friendlyGone            ? MATCH_ENEMY_WON
-                                             : MATCH_FRIENDLY_WON;
-    DecidedTurn = TurnCount;
+    rules::Battle b = BattleNow();
+    if (!rules::SettleIfWiped(b)) return false;
+    StoreMatchFields(b);
     return true;
 }
 
 void CountTurn() {
-    if (TurnCount < INT32_MAX) ++TurnCount;
+    rules::Battle b = BattleNow();
+    rules::EndTurn(b);
+    StoreMatchFields(b);
 }
 
 bool DrawIfQuiet() {
-    if (int64_t{TurnCount} - LastDamageTurn < QUIET_TURNS_TO_DRAW) return false;
-    MatchOutcome = MATCH_DRAWN;
-    DecidedTurn = TurnCount;
+    rules::Battle b = BattleNow();
+    if (!rules::EndTurn(b).Find(rules::EventKind::Decided)) return false;
+    StoreMatchFields(b);
     return true;
 }
 
 bool DrawnByQuiet() {
-    return MatchOutcome == MATCH_DRAWN && !Wiped(FriendlyRoster) && !Wiped(EnemyRoster);
+    return MatchOutcome == MATCH_DRAWN && rules::WipeOutcome(BattleNow()) == MATCH_OPEN;
 }

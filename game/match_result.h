@@ -20,19 +20,8 @@
 #include <cstdint>
 #include <string>
 
+#include "battle.h"
 #include "roster.h"
-
-// MatchOutcome's values.
-enum MatchOutcomeValue : int32_t {
-    MATCH_OPEN = 0,
-    MATCH_FRIENDLY_WON = 1,
-    MATCH_ENEMY_WON = 2,
-    MATCH_DRAWN = 3,  // no side can win: neither dealt damage for QUIET_TURNS_TO_DRAW turns
-};
-
-// Whole turns in a row without a hit point lost on either side that end a match as a draw: a
-// match in which both sides only wait would otherwise never end.
-constexpr int32_t QUIET_TURNS_TO_DRAW = 20;
 
 // The number of End Turns since the scenario's start, plus one. An End Turn counts when its
 // banner hands the match over (the other side's turn begins), as records count turns.
@@ -67,11 +56,6 @@ std::string MatchResultText();
 
 // Back to an open match on turn 1 with empty tallies: a scenario has just been loaded.
 void ResetMatchResult();
-// An exchange has been resolved: the hit points it will take from each side are counted now
-// (the actor of `side` goes from actorHp to actorHpAfter, its target from targetHp to
-// targetHpAfter).
-void TallyExchange(Side side, int32_t actorHp, int32_t actorHpAfter, int32_t targetHp,
-                   int32_t targetHpAfter);
 // An exchange is over: if a side has no character left that is not removed, the match is
 // decided on the current turn. Returns whether it is now decided.
 bool DecideMatch();

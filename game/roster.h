@@ -3,8 +3,7 @@
 
 #include "board.h"
 #include "character.h"
-
-enum Side { FRIENDLY = 0, ENEMY = 1 };
+#include "side.h"
 
 using Roster = Character[ROSTER_SIZE];
 
@@ -13,7 +12,6 @@ extern Roster EnemyRoster;
 
 inline Roster& RosterOf(Side side) { return side == FRIENDLY ? FriendlyRoster : EnemyRoster; }
 inline Roster& OpponentsOf(Side side) { return side == FRIENDLY ? EnemyRoster : FriendlyRoster; }
-inline Side Opposite(Side side) { return side == FRIENDLY ? ENEMY : FRIENDLY; }
 
 // Reads count characters from the roster file into roster[0..count-1] and loads their six
 // pictures. A file that cannot be opened ends the program ("File I/O error.\n", status 1).

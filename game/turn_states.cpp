@@ -5,6 +5,7 @@
 
 #include "after_move_menu.h"
 #include "attribute_panel.h"
+#include "battle_now.h"
 #include "combat.h"
 #include "escape_menu.h"
 #include "game_state.h"
@@ -15,7 +16,6 @@
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
-#include "rules_core.h"
 #include "route.h"
 #include "turn_banner.h"
 #include "windx.h"
@@ -25,10 +25,16 @@ namespace {
 constexpr int KEY_ENTER = win::VK_RETURN;
 constexpr int KEY_ESCAPE = win::VK_ESCAPE;
 
-int32_t& SelectedOf(Side side) { return side == FRIENDLY ? SelectedFriendly : SelectedEnemy; }
+int32_t& SelectedOf(Side side) {
+    return side == FRIENDLY ? SelectedFriendly : SelectedEnemy;
+}
 // The chosen target is an index on the other side's roster.
-int32_t& TargetOf(Side side) { return side == FRIENDLY ? TargetEnemy : TargetFriendly; }
-int StateOffset(Side side) { return side == FRIENDLY ? 0 : ENEMY_STATES; }
+int32_t& TargetOf(Side side) {
+    return side == FRIENDLY ? TargetEnemy : TargetFriendly;
+}
+int StateOffset(Side side) {
+    return side == FRIENDLY ? 0 : ENEMY_STATES;
+}
 
 // The panel states are named by roster, not by side: the relative state 3 shows a Friendly
 // character and 4 an Enemy one, whichever side's turn it is.
@@ -36,12 +42,20 @@ int PanelState(Side turn, Side shown) {
     return StateOffset(turn) + (shown == FRIENDLY ? STATE_FRIENDLY_PANEL : STATE_ENEMY_PANEL);
 }
 
-Character& Actor(Side side) { return RosterOf(side)[SelectedOf(side)]; }
-Character& Target(Side side) { return OpponentsOf(side)[TargetOf(side)]; }
+Character& Actor(Side side) {
+    return RosterOf(side)[SelectedOf(side)];
+}
+Character& Target(Side side) {
+    return OpponentsOf(side)[TargetOf(side)];
+}
 
-void Go(Side side, int relativeState) { GameState = StateOffset(side) + relativeState; }
+void Go(Side side, int relativeState) {
+    GameState = StateOffset(side) + relativeState;
+}
 
-bool StandsOn(const Character& c, int column, int row) { return c.x == column && c.y == row; }
+bool StandsOn(const Character& c, int column, int row) {
+    return c.x == column && c.y == row;
+}
 
 // --- update handlers ------------------------------------------------------------------------
 
@@ -155,12 +169,16 @@ void AfterMoveMenuOpen(Side side) {
             AttributePanel.enterArmed = 0;
             Go(side, STATE_OWN_PANEL);
             break;
-        case 3:
-            actor.SetDone(true);
+        case 3: {
+            rules::Battle battle = BattleNow();
+            rules::Apply(battle, {SelectedOf(side), actor.x, actor.y, rules::Action::Rest, -1});
+            actor.SetDone(battle.units[side][SelectedOf(side)].done);
             MapCursor.enterArmed = 0;
             Go(side, STATE_IDLE);
             break;
-        default: break;
+        }
+        default:
+            break;
     }
 }
 
@@ -184,29 +202,32 @@ int ChooseTarget(Side side) {
     return TargetOf(side);
 }
 
-void ChooseAttackTarget(Side side) {
+// Enter on an opponent in the action's reach: the rules settle the order at once (the tallies
+// and a spell's cost are counted now), and the exchange plays what it does.
+void ConfirmTarget(Side side, rules::Action action) {
     const int target = ChooseTarget(side);
     if (target < 0) return;
     Character& actor = Actor(side);
     const int d = Distance(actor.x, actor.y, TargetX, TargetY);
-    if (!rules::AttackTargetInReach(actor.attackRange, d)) return;
-    Character& defender = Target(side);
-    Combat.ResolveMelee(actor, defender, AttackerHpAfter, DefenderHpAfter);
-    TallyExchange(side, actor.hp, AttackerHpAfter, defender.hp, DefenderHpAfter);
-    Go(side, STATE_ATTACK_PLAYING);
+    const bool spell = action == rules::Action::Magic;
+    // Magic points were tested before Magic was offered.
+    const bool inReach = spell ? rules::SpellTargetInReach(actor.spell, d)
+                               : rules::AttackTargetInReach(actor.attackRange, d);
+    if (!inReach) return;
+    rules::Battle battle = BattleNow();
+    const rules::Events events =
+        rules::Apply(battle, {SelectedOf(side), actor.x, actor.y, action, target});
+    StoreTallies(battle);
+    actor.SetMp(battle.units[side][SelectedOf(side)].mp);
+    Combat.Resolve(events, actor, Target(side), AttackerHpAfter, DefenderHpAfter);
+    Go(side, spell ? STATE_SPELL_PLAYING : STATE_ATTACK_PLAYING);
 }
 
+void ChooseAttackTarget(Side side) {
+    ConfirmTarget(side, rules::Action::Attack);
+}
 void ChooseSpellTarget(Side side) {
-    const int target = ChooseTarget(side);
-    if (target < 0) return;
-    Character& actor = Actor(side);
-    const int d = Distance(actor.x, actor.y, TargetX, TargetY);
-    // Magic points were tested before Magic was offered.
-    if (!rules::SpellTargetInReach(actor.spell, d)) return;
-    Character& defender = Target(side);
-    Combat.ResolveSpell(actor, defender, AttackerHpAfter, DefenderHpAfter);
-    TallyExchange(side, actor.hp, AttackerHpAfter, defender.hp, DefenderHpAfter);
-    Go(side, STATE_SPELL_PLAYING);
+    ConfirmTarget(side, rules::Action::Magic);
 }
 
 void OwnPanel(Side side) {
@@ -234,8 +255,12 @@ void ExchangePlaying(Side side, bool isSpell) {
         Go(side, STATE_IDLE);
     }
 }
-void AttackPlaying(Side side) { ExchangePlaying(side, false); }
-void SpellPlaying(Side side) { ExchangePlaying(side, true); }
+void AttackPlaying(Side side) {
+    ExchangePlaying(side, false);
+}
+void SpellPlaying(Side side) {
+    ExchangePlaying(side, true);
+}
 
 void EndOfTurn(Side side) {
     // Every frame while the banner shows: the side that hands over may act again next turn.
@@ -328,21 +353,21 @@ using Handler = void (*)(Side);
 
 // Indexed by the state relative to its side's first state.
 constexpr Handler kHandlers[] = {
-    Idle,               // 0
-    ChooseDestination,  // 1
-    Walking,            // 2
-    LookingAtPanel,     // 3
-    LookingAtPanel,     // 4
-    AfterMoveMenuOpen,  // 5
-    ChooseAttackTarget, // 6
-    ChooseSpellTarget,  // 7
-    OwnPanel,           // 8
-    AttackPlaying,      // 9
-    SpellPlaying,       // 10
-    EndOfTurn,          // 11
-    EscapeMenuOpen,     // 12
-    Result,             // 13
-    ResultMenuOpen,     // 14
+    Idle,                // 0
+    ChooseDestination,   // 1
+    Walking,             // 2
+    LookingAtPanel,      // 3
+    LookingAtPanel,      // 4
+    AfterMoveMenuOpen,   // 5
+    ChooseAttackTarget,  // 6
+    ChooseSpellTarget,   // 7
+    OwnPanel,            // 8
+    AttackPlaying,       // 9
+    SpellPlaying,        // 10
+    EndOfTurn,           // 11
+    EscapeMenuOpen,      // 12
+    Result,              // 13
+    ResultMenuOpen,      // 14
 };
 constexpr int kSideStates = sizeof(kHandlers) / sizeof(kHandlers[0]);
 
@@ -395,7 +420,8 @@ void DrawOverlayLayer() {
             AttackOverlay.DrawSpellRadius(actor.x, actor.y, actor.spell, ScrollX, ScrollY);
             MapCursor.DrawMarker(0, ScrollX, ScrollY);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -408,28 +434,46 @@ void DrawTopLayer() {
     int relative;
     if (!SplitState(GameState, &side, &relative)) return;
     switch (relative) {
-        case STATE_FRIENDLY_PANEL: AttributePanel.Draw(FriendlyRoster[SelectedFriendly]); break;
-        case STATE_ENEMY_PANEL: AttributePanel.Draw(EnemyRoster[SelectedEnemy]); break;
-        case STATE_OWN_PANEL: AttributePanel.Draw(Actor(side)); break;
-        case STATE_AFTER_MOVE_MENU: AfterMoveMenu.Draw(ScrollX, ScrollY); break;
+        case STATE_FRIENDLY_PANEL:
+            AttributePanel.Draw(FriendlyRoster[SelectedFriendly]);
+            break;
+        case STATE_ENEMY_PANEL:
+            AttributePanel.Draw(EnemyRoster[SelectedEnemy]);
+            break;
+        case STATE_OWN_PANEL:
+            AttributePanel.Draw(Actor(side));
+            break;
+        case STATE_AFTER_MOVE_MENU:
+            AfterMoveMenu.Draw(ScrollX, ScrollY);
+            break;
         case STATE_ATTACK_PLAYING:
-        case STATE_SPELL_PLAYING: Combat.Draw(ScrollX, ScrollY); break;
-        case STATE_END_OF_TURN: TurnBanner.Draw(); break;
-        case STATE_ESCAPE_MENU: EscapeMenu.Draw(); break;
-        case STATE_RESULT: ResultScreen.Draw(); break;
+        case STATE_SPELL_PLAYING:
+            Combat.Draw(ScrollX, ScrollY);
+            break;
+        case STATE_END_OF_TURN:
+            TurnBanner.Draw();
+            break;
+        case STATE_ESCAPE_MENU:
+            EscapeMenu.Draw();
+            break;
+        case STATE_RESULT:
+            ResultScreen.Draw();
+            break;
         // The menu opens over the result, as the Escape menu over the map.
         case STATE_RESULT_MENU:
             ResultScreen.Draw();
             EscapeMenu.Draw();
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 // Hidden while a character walks or its after-move menu is open, on the help screen and
 // while the result shows.
 bool CursorShown(int state) {
-    const int relative = state >= ENEMY_STATES && state != STATE_HELP ? state - ENEMY_STATES : state;
+    const int relative =
+        state >= ENEMY_STATES && state != STATE_HELP ? state - ENEMY_STATES : state;
     return relative != STATE_WALKING && relative != STATE_AFTER_MOVE_MENU &&
            relative != STATE_RESULT && relative != STATE_RESULT_MENU && state != STATE_HELP;
 }

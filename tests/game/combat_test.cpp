@@ -46,6 +46,21 @@ class CombatTest : public GameTest {
         Combat.Init();
     }
 
+    // Settles the exchange as the target states do: the rules carry out the order (a spell's
+    // cost is paid at once) and the exchange takes its figures from what they did.
+    void ResolveAs(bool isSpell, int32_t& attackerHpAfter, int32_t& defenderHpAfter) {
+        rules::Battle battle;
+        for (auto& side : battle.units) {
+            for (rules::Unit& u : side) u.removed = true;
+        }
+        battle.units[FRIENDLY][0] = attacker;
+        battle.units[ENEMY][0] = defender;
+        const rules::Action action = isSpell ? rules::Action::Magic : rules::Action::Attack;
+        const rules::Events events = rules::Apply(battle, {0, attacker.x, attacker.y, action, 0});
+        attacker.SetMp(battle.units[FRIENDLY][0].mp);
+        Combat.Resolve(events, attacker, defender, attackerHpAfter, defenderHpAfter);
+    }
+
     // Resolves the exchange as the target states do, then plays it as the exchange states do,
     // one Step per frame, until it ends or `limit` frames have gone by.
     struct Played {
@@ -57,9 +72,9 @@ class CombatTest : public GameTest {
     Played Play(bool isSpell, int limit = 2000) {
         int32_t attackerHpAfter = 0, defenderHpAfter = 0;
         if (isSpell) {
-            Combat.ResolveSpell(attacker, defender, attackerHpAfter, defenderHpAfter);
+            ResolveAs(true, attackerHpAfter, defenderHpAfter);
         } else {
-            Combat.ResolveMelee(attacker, defender, attackerHpAfter, defenderHpAfter);
+            ResolveAs(false, attackerHpAfter, defenderHpAfter);
         }
         Played played;
         while (played.calls < limit && played.endingCall == 0) {
@@ -158,7 +173,7 @@ TEST_F(CombatTest, MeleeSettlesDamageCounterAndHitPoints) {
         Arm(attacker, c.attacker);
         Arm(defender, c.defender);
         int32_t attackerHpAfter = -1, defenderHpAfter = -1;
-        Combat.ResolveMelee(attacker, defender, attackerHpAfter, defenderHpAfter);
+        ResolveAs(false, attackerHpAfter, defenderHpAfter);
         EXPECT_EQ(Combat.damage, c.damage);
         EXPECT_EQ(Combat.counterDamage, c.counterDamage);
         EXPECT_EQ(attackerHpAfter, c.attackerHpAfter);
@@ -212,7 +227,7 @@ TEST_F(CombatTest, SpellsDealFixedDamageAndSpendMagic) {
         Arm(defender, c.target);
         Combat.counterDamage = 7;
         int32_t casterHpAfter = -1, targetHpAfter = -1;
-        Combat.ResolveSpell(attacker, defender, casterHpAfter, targetHpAfter);
+        ResolveAs(true, casterHpAfter, targetHpAfter);
         EXPECT_EQ(Combat.damage, c.damage);
         EXPECT_EQ(attacker.mp, c.mpAfter);
         EXPECT_EQ(targetHpAfter, c.targetHpAfter);
@@ -274,7 +289,7 @@ TEST_F(CombatTest, ZeroDamagePlaysEverythingAndStillMeetsTheCounter) {
         Arm(attacker, {.hp = 40, .attack = 3});
         Arm(defender, {.x = 1, .hp = 30, .maxHp = 60, .defense = 10, .attackRange = c.reach});
         int32_t attackerHpAfter = 0, defenderHpAfter = 0;
-        Combat.ResolveMelee(attacker, defender, attackerHpAfter, defenderHpAfter);
+        ResolveAs(false, attackerHpAfter, defenderHpAfter);
         EXPECT_GT(StepUntil(2, attackerHpAfter, defenderHpAfter), 45);  // the slash played
         EXPECT_STREQ(Combat.numberText, "0");
         EXPECT_GT(StepUntil(3, attackerHpAfter, defenderHpAfter), 38);  // the figure rose

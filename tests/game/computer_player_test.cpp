@@ -35,10 +35,10 @@
 #include "support/test_dir.h"
 #include "version.h"
 
-using computer::Action;
-using computer::Order;
-using computer::Position;
-using computer::Unit;
+using rules::Action;
+using rules::Order;
+using rules::Unit;
+using Position = rules::Battle;
 
 namespace {
 
@@ -59,9 +59,15 @@ Unit Fighter(int x, int y, int hp, int attack, int defense, int move = 3, int ra
     return u;
 }
 
-// Open grass; slots not given stay removed (off the map).
+// Open grass, Friendly to move; slots not given stay removed (off the map).
 Position Board(std::vector<Unit> friendly, std::vector<Unit> enemy) {
     Position p;
+    for (auto& side : p.units) {
+        for (Unit& u : side) {
+            u.removed = true;
+            u.x = u.y = -1;
+        }
+    }
     for (size_t i = 0; i < friendly.size(); ++i) p.units[FRIENDLY][i] = friendly[i];
     for (size_t i = 0; i < enemy.size(); ++i) p.units[ENEMY][i] = enemy[i];
     return p;
@@ -117,38 +123,17 @@ TEST(ComputerDecisionTest, TakesTheOneObviouslyBestMove) {
     for (const DecisionCase& c : kCases) {
         for (ComputerLevel level : {ComputerLevel::Normal, ComputerLevel::Hard}) {
             for (uint64_t seed : {1u, 2u, 3u}) {
-                const Order order = computer::ChooseOrder(c.position, FRIENDLY, level, seed);
+                const Order order = computer::ChooseOrder(c.position, level, seed);
                 EXPECT_TRUE(c.good(c.position, order))
                     << c.name << " (" << LevelName(level) << ", seed " << seed << "): character "
                     << order.index << " to " << order.destX << "," << order.destY << " action "
                     << static_cast<int>(order.action) << " target " << order.target;
                 if (order.index >= 0) {
-                    EXPECT_TRUE(computer::OrderLegal(c.position, FRIENDLY, order)) << c.name;
+                    EXPECT_TRUE(rules::IsLegal(c.position, order)) << c.name;
                 }
             }
         }
     }
-}
-
-// The order the exchange applies is the game's own arithmetic: a counter-attack that kills
-// removes the attacker, a spell spends its cost and provokes no answer.
-TEST(ComputerDecisionTest, ApplyOrderFollowsTheExchangeRules) {
-    Position p = Board({Fighter(5, 5, 50, 30, 5, 3, 1), Fighter(4, 4, 40, 5, 5, 3, 1, 4, 3)},
-                       {Fighter(6, 5, 300, 60, 20, 0, 1)});
-    Position melee = p;
-    ASSERT_TRUE(computer::OrderLegal(melee, FRIENDLY, {0, 5, 5, Action::Attack, 0}));
-    computer::ApplyOrder(&melee, FRIENDLY, {0, 5, 5, Action::Attack, 0});
-    EXPECT_EQ(melee.units[ENEMY][0].hp, 290);
-    EXPECT_TRUE(melee.units[FRIENDLY][0].removed);
-    EXPECT_EQ(melee.units[FRIENDLY][0].x, -1);
-
-    Position spell = p;
-    ASSERT_TRUE(computer::OrderLegal(spell, FRIENDLY, {1, 6, 4, Action::Magic, 0}));
-    computer::ApplyOrder(&spell, FRIENDLY, {1, 6, 4, Action::Magic, 0});
-    EXPECT_EQ(spell.units[ENEMY][0].hp, 300 - 24);  // Shockblade, whatever the defense
-    EXPECT_EQ(spell.units[FRIENDLY][1].mp, 0);
-    EXPECT_EQ(spell.units[FRIENDLY][1].hp, 40);
-    EXPECT_TRUE(spell.units[FRIENDLY][1].done);
 }
 
 TEST(ComputerDecisionTest, EveryLevelEndsItsTurnWhenNobodyCanAct) {
@@ -156,7 +141,7 @@ TEST(ComputerDecisionTest, EveryLevelEndsItsTurnWhenNobodyCanAct) {
     p.units[FRIENDLY][0].done = true;
     for (ComputerLevel level : {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
                                 ComputerLevel::Normal, ComputerLevel::Hard}) {
-        EXPECT_EQ(computer::ChooseOrder(p, FRIENDLY, level, 7).index, -1) << LevelName(level);
+        EXPECT_EQ(computer::ChooseOrder(p, level, 7).index, -1) << LevelName(level);
     }
 }
 

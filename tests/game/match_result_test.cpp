@@ -538,21 +538,4 @@ TEST(MatchResultRulesTest, TheSideWithNoCharacterLeftLoses) {
     }
 }
 
-// Hit points lost, never less than none, held at the largest int whatever a roster holds.
-TEST(MatchResultRulesTest, TalliesCountHitPointsLost) {
-    ResetMatchResult();
-    TallyExchange(FRIENDLY, 100, 80, 15, 0);  // a counter-attack of 20; 15 left of a blow of 20
-    EXPECT_EQ(DamageTaken[FRIENDLY], 20);
-    EXPECT_EQ(DamageTaken[ENEMY], 15);
-    TallyExchange(ENEMY, 50, 50, -5, 0);  // a target already below 0 loses nothing
-    EXPECT_EQ(DamageTaken[FRIENDLY], 20);
-    EXPECT_EQ(DamageTaken[ENEMY], 15);
-    TallyExchange(ENEMY, INT32_MAX, INT32_MIN, 0, 0);
-    TallyExchange(ENEMY, INT32_MAX, 0, 0, 0);
-    EXPECT_EQ(DamageTaken[ENEMY], INT32_MAX);
-    ResetMatchResult();
-    EXPECT_EQ(DamageTaken[ENEMY], 0);
-    EXPECT_EQ(TurnCount, 1);
-}
-
 }  // namespace
