@@ -126,6 +126,18 @@ TEST_F(ProgramStartTest, AFolderWithOnlyPicturesIsNotAGameFolder) {
     EXPECT_FALSE(fs::exists(root_ / "cwd/images/debug.txt"));
 }
 
+// A copy of the game folder that lacks a roster is still the game folder: the game names the
+// missing file as it always has ("File I/O error." and a line naming it, status 1), where a
+// search that passed the folder over would only say that no game folder was found.
+TEST_F(ProgramStartTest, AMissingRosterInACopiedFolderIsNamed) {
+    const fs::path copy = CopyGameFolder("cwd");
+    fs::remove(copy / "chars/boomenemy.txt");
+    const ProgramRun run = Run({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "File I/O error.\n" + (copy / "chars/boomenemy.txt").string() +
+                           ": No such file or directory\n");
+}
+
 // The settings file asks for scale=2 on a screen too small for it (the dummy driver's 1024 x
 // 768): the window opens at 1, and closing it is no change of the player's, so the file keeps
 // its line.
