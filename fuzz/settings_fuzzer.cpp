@@ -24,8 +24,11 @@ std::string Contents(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // Every input writes the file many times, each synced: in memory where the machine has a
+    // tmpfs, so that the syncs cost nothing.
     static const std::string path =
-        "/tmp/valdren-settings-fuzz-" + std::to_string(getpid()) + ".ini";
+        std::string(access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp") +
+        "/valdren-settings-fuzz-" + std::to_string(getpid()) + ".ini";
     FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return 0;
     std::fwrite(data, 1, size, file);
