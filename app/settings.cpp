@@ -37,10 +37,12 @@ std::string Lower(std::string text) {
     return text;
 }
 
-// Text from the file as it can be shown on a terminal: other bytes as \xNN.
+// Text from the file as it can be shown on a terminal: other bytes as \xNN, and a long text
+// cut short (a line of a binary file can be thousands of bytes).
 std::string Printable(const std::string& text) {
+    constexpr size_t kShown = 40;
     std::string out;
-    for (unsigned char c : text) {
+    for (unsigned char c : text.substr(0, kShown)) {
         if (c >= 0x20 && c < 0x7F) {
             out += static_cast<char>(c);
         } else {
@@ -48,6 +50,7 @@ std::string Printable(const std::string& text) {
             out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
         }
     }
+    if (text.size() > kShown) out += "...";
     return out;
 }
 

@@ -180,7 +180,7 @@ TEST(SettingsTest, WordsAreReadWithoutRegardToCase) {
 }
 
 // A file of garbage (here 65,000 bytes of binary noise, under the size limit) says what is
-// wrong with its first lines and how many more there are, not a line for each.
+// wrong with its first lines, briefly, and how many more there are, not a line for each.
 TEST(SettingsTest, AFileOfGarbageSaysOnlySoMuch) {
     std::string noise;
     uint32_t state = 12345;
@@ -207,8 +207,11 @@ TEST(SettingsTest, AFileOfGarbageSaysOnlySoMuch) {
     ASSERT_EQ(warnings.size(), static_cast<size_t>(app::kMaxLineWarnings) + 1);
     EXPECT_EQ(warnings.back(), path + ": " + std::to_string(badLines - app::kMaxLineWarnings) +
                                    " more lines that cannot be used, not listed");
+    // Each names its line and quotes only the start of it: a line of noise runs to hundreds of
+    // bytes, four characters each once escaped.
     for (size_t i = 0; i + 1 < warnings.size(); ++i) {
         EXPECT_EQ(warnings[i].rfind(path + ":", 0), 0u) << warnings[i];
+        EXPECT_LT(warnings[i].size(), path.size() + 300) << warnings[i];
     }
 }
 
