@@ -2,14 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
-
-// Only the names of the first scenario's files: the program looks for them before the game
-// starts.
-#include "../game/scenario_files.h"
 
 namespace app {
 
@@ -24,25 +19,13 @@ bool IsFolder(const fs::path& path) {
     return fs::is_directory(path, ec);
 }
 
-// The game names its files with backslashes; here they are paths in a folder.
-fs::path DataFile(const fs::path& folder, const char* gameName) {
-    std::string name = gameName;
-    std::replace(name.begin(), name.end(), '\\', '/');
-    return folder / name;
-}
-
-// A folder found by searching must be a whole game folder: the three data folders and the
-// maps and rosters the first scenario opens. A folder that merely looks like one (an images/
-// folder of the player's own) is passed over, so the game neither fails on a missing map in
-// it nor writes its log there. A file that is there but unreadable still counts: the game
-// reports it as it always has.
+// A folder found by searching must hold the three data folders. A folder that merely looks like
+// one (an images/ folder of the player's own, or only some of the three) is passed over, so the
+// game neither fails on it nor writes its log there. A file missing from a folder that has all
+// three is the game's to report, as it always has, by the file's name.
 bool IsGameFolder(const fs::path& path) {
     for (const char* name : kDataFolders) {
         if (!IsFolder(path / name)) return false;
-    }
-    for (const char* file : {FIRST_MAP, FIRST_FRIENDLY_ROSTER, FIRST_ENEMY_ROSTER}) {
-        std::error_code ec;
-        if (!fs::exists(fs::symlink_status(DataFile(path, file), ec))) return false;
     }
     return true;
 }
@@ -103,8 +86,7 @@ bool FindGameFolder(const FolderSearch& search, GameFolder* found, std::string* 
             searched += ", " + Absolute(candidate.path);
         }
     }
-    *error = "no game folder found (a folder with chars/, maps/ and images/ that holds the first "
-             "scenario's map and rosters); searched " +
+    *error = "no game folder found (a folder with chars/, maps/ and images/); searched " +
              searched + "; name one with --data DIR";
     return false;
 }

@@ -221,22 +221,11 @@ int NetworkMatchWithoutWindow(const app::Options& options, const MatchStart& sta
 // written back, and what the player changes while playing (M, full screen, the window's
 // size) is written at once.
 struct KeptSettings {
-    std::string path = app::SettingsPath();
-    app::Settings stored;
+    app::SettingsStore store{app::SettingsPath(), [](const std::string& line) {
+                                 std::fprintf(stderr, "valdren: %s\n", line.c_str());
+                             }};
+    const app::Settings& stored = store.Values();
 
-    KeptSettings() {
-        std::vector<std::string> warnings;
-        if (!path.empty()) app::LoadSettings(path, &stored, &warnings);
-        for (const std::string& line : warnings) {
-            std::fprintf(stderr, "valdren: %s\n", line.c_str());
-        }
-    }
-    void Save() const {
-        std::string error;
-        if (!path.empty() && !app::SaveSettings(path, stored, &error)) {
-            std::fprintf(stderr, "valdren: the settings are not kept: %s\n", error.c_str());
-        }
-    }
     // The settings for this run: the file's, under the options given.
     void ApplyTo(app::Options* options) const {
         const char* environment = std::getenv("VALDREN_RENDERER");
@@ -369,11 +358,7 @@ int main(int argc, char** argv) {
     sdl.SetPresentation(presentation);
     sdl.SetFrameWorkReport(FrameWorkReportFrames());
     platform::SetHost(&sdl);
-    const int openingScale = run.scale;
-    sdl.SetFullScreenChanged([&settings](bool on) {
-        settings.stored.fullScreen = on;
-        settings.Save();
-    });
+    sdl.SetFullScreenChanged([&settings](bool on) { settings.store.SetFullScreen(on); });
 
     WindowMatch match;
     match.sdl = &sdl;
@@ -432,8 +417,7 @@ int main(int argc, char** argv) {
     driver.AddObserver(&sound);
     sdl.SetMuteKey([&sound, &settings] {
         sound.ToggleMute();
-        settings.stored.muted = sound.Muted();
-        settings.Save();
+        settings.store.SetMuted(sound.Muted());
     });
     driver.SetAfterShownFrame([&match, &sound](FrameSource& from) {
         match.AfterShownFrame(from);
@@ -448,12 +432,10 @@ int main(int argc, char** argv) {
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
     const bool endedBadly = match.network && match.network->EndedBadly();
-    // A window the player resized to another multiple of the picture opens at that size next.
+    // A window the player resized to another multiple of the picture opens at that size next;
+    // a window the screen kept smaller than asked is no change of the player's.
     const int scale = sdl.WindowScale();
-    if (scale > 0 && scale != openingScale && scale != settings.stored.scale) {
-        settings.stored.scale = scale;
-        settings.Save();
-    }
+    if (scale > 0 && scale != sdl.OpeningScale()) settings.store.SetScale(scale);
     driver.Reset();
     computer.reset();
     match.source.reset();  // a network match says goodbye and releases ENet here

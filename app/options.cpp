@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "computer_levels.h"
 #include "version.h"
 
 namespace app {
@@ -447,7 +448,7 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
 }
 
 bool IsComputerLevel(const std::string& name) {
-    for (const char* level : {"random", "greedy", "easy", "normal", "hard"}) {
+    for (const char* level : kComputerLevels) {
         if (name == level) return true;
     }
     return false;

@@ -50,6 +50,7 @@ void MoveOverlay::Draw(const uint8_t* grid, int scrollColumn, int scrollRow) {
 void AttackOverlay::Init() {
     TiffLoader loader;
     loader.Load("images\\attack.tif", &marker, DRAW_MASKED);
+    loader.Load("images\\spell.tif", &spellMarker, DRAW_MASKED);
 }
 
 void AttackOverlay::DrawAttackRange(int column, int row, int range, int scrollColumn,
@@ -59,5 +60,5 @@ void AttackOverlay::DrawAttackRange(int column, int row, int range, int scrollCo
 
 void AttackOverlay::DrawSpellRadius(int column, int row, int spell, int scrollColumn,
                                     int scrollRow) {
-    MarkDiamond(marker, column, row, SpellRadius(spell), scrollColumn, scrollRow);
+    MarkDiamond(spellMarker, column, row, SpellRadius(spell), scrollColumn, scrollRow);
 }

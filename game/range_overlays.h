@@ -19,7 +19,8 @@ public:
     void DrawAttackRange(int column, int row, int range, int scrollColumn, int scrollRow);
     void DrawSpellRadius(int column, int row, int spell, int scrollColumn, int scrollRow);
 
-    Image marker;
+    Image marker;       // the attack range's, red
+    Image spellMarker;  // the spell radius's, yellow
 };
 
 extern class MoveOverlay MoveOverlay;

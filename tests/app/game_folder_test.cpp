@@ -29,8 +29,8 @@ class GameFolderTest : public ::testing::Test {
         fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
         fs::remove_all(root_);
     }
-    // The three data folders and the first scenario's map and rosters (empty files will do:
-    // they are looked for, not read).
+    // The three data folders and the first scenario's map and rosters (empty: the search reads
+    // no file).
     fs::path MakeGameFolder(const std::string& where) {
         for (const char* sub : {"chars", "maps", "images"}) {
             fs::create_directories(root_ / where / sub);
@@ -79,10 +79,12 @@ TEST_F(GameFolderTest, SearchOrder) {
     }
 }
 
-// The working directory is the game folder only when it is a whole one: a folder that holds
-// an images/ folder of the player's own, or a game folder that lacks a file of the first
-// scenario, is passed over for the next place (nothing is written into it).
-TEST_F(GameFolderTest, WorkingDirectoryMustBeAWholeGameFolder) {
+// The working directory is the game folder when it holds chars/, maps/ and images/: a folder
+// with an images/ folder of the player's own, or only some of the three, is passed over for
+// the next place (nothing is written into it). A folder with all three is the game folder even
+// when a file of the first scenario is missing from it: the game names that file, which is
+// what the player needs to mend a copied folder.
+TEST_F(GameFolderTest, WorkingDirectoryMustHoldTheThreeDataFolders) {
     const fs::path build = MakeGameFolder("build/game");
     const fs::path whole = MakeGameFolder("whole");
     const struct {
@@ -94,25 +96,36 @@ TEST_F(GameFolderTest, WorkingDirectoryMustBeAWholeGameFolder) {
          app::FolderSource::BesideProgram},
         {"only maps/", [&] { return MakeFolder("partial/maps").parent_path(); },
          app::FolderSource::BesideProgram},
+        {"images/ and maps/, no chars/", [&] {
+             MakeFolder("nochars/images");
+             return MakeFolder("nochars/maps").parent_path();
+         },
+         app::FolderSource::BesideProgram},
+        {"chars/ a file, not a folder", [&] {
+             const fs::path folder = MakeGameFolder("charsfile");
+             fs::remove_all(folder / "chars");
+             std::ofstream(folder / "chars") << "x";
+             return folder;
+         },
+         app::FolderSource::BesideProgram},
         {"the three folders, empty",
          [&] {
              for (const char* sub : {"chars", "maps", "images"}) MakeFolder(std::string("bare/") + sub);
              return root_ / "bare";
          },
-         app::FolderSource::BesideProgram},
+         app::FolderSource::WorkingDirectory},
         {"no first map", [&] {
              const fs::path folder = MakeGameFolder("nomap");
              fs::remove(folder / "maps/boommap.txt");
              return folder;
          },
-         app::FolderSource::BesideProgram},
+         app::FolderSource::WorkingDirectory},
         {"no Enemy roster", [&] {
              const fs::path folder = MakeGameFolder("noenemy");
              fs::remove(folder / "chars/boomenemy.txt");
              return folder;
          },
-         app::FolderSource::BesideProgram},
-        // A file that is there but cannot be read is the game's to report.
+         app::FolderSource::WorkingDirectory},
         {"a map that is a dangling link", [&] {
              const fs::path folder = MakeGameFolder("dangling");
              fs::remove(folder / "maps/boommap.txt");
@@ -137,7 +150,7 @@ TEST_F(GameFolderTest, WorkingDirectoryMustBeAWholeGameFolder) {
 }
 
 // The same rule holds for the places beside the program: an installed tree with only some of
-// its files is not a game folder.
+// the three folders is not a game folder.
 TEST_F(GameFolderTest, PartialFoldersBesideTheProgramAreNotGameFolders) {
     const fs::path empty = MakeFolder("empty");
     MakeFolder("opt/bin/images");
@@ -145,7 +158,7 @@ TEST_F(GameFolderTest, PartialFoldersBesideTheProgramAreNotGameFolders) {
     app::GameFolder found;
     std::string error;
     EXPECT_FALSE(app::FindGameFolder({"", empty.string(), Program("opt/bin")}, &found, &error));
-    EXPECT_NE(error.find("first scenario's map and rosters"), std::string::npos) << error;
+    EXPECT_NE(error.find("a folder with chars/, maps/ and images/"), std::string::npos) << error;
 }
 
 TEST_F(GameFolderTest, BadDataOptionsAreNamed) {

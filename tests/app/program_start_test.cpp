@@ -44,6 +44,15 @@ class ProgramStartTest : public ::testing::Test {
         return RunProgramIn((root_ / "cwd").string(), (root_ / "opt/bin/valdren").string(), args,
                             environment);
     }
+    // The build's game folder copied into the tree (its pictures by a link).
+    fs::path CopyGameFolder(const std::string& where) {
+        const fs::path game(VALDREN_GAME_DIR), folder = root_ / where;
+        fs::create_directories(folder);
+        fs::copy(game / "chars", folder / "chars");
+        fs::copy(game / "maps", folder / "maps");
+        fs::create_directory_symlink(game / "images", folder / "images");
+        return folder;
+    }
     // Every file in the tree but the program itself.
     std::vector<std::string> Written() const {
         std::vector<std::string> files;
@@ -115,6 +124,39 @@ TEST_F(ProgramStartTest, AFolderWithOnlyPicturesIsNotAGameFolder) {
     EXPECT_EQ(run.err.rfind("valdren: no game folder found", 0), 0u) << run.err;
     EXPECT_FALSE(fs::exists(root_ / "cwd/debug.txt"));
     EXPECT_FALSE(fs::exists(root_ / "cwd/images/debug.txt"));
+}
+
+// A copy of the game folder that lacks a roster is still the game folder: the game names the
+// missing file as it always has ("File I/O error." and a line naming it, status 1), where a
+// search that passed the folder over would only say that no game folder was found.
+TEST_F(ProgramStartTest, AMissingRosterInACopiedFolderIsNamed) {
+    const fs::path copy = CopyGameFolder("cwd");
+    fs::remove(copy / "chars/boomenemy.txt");
+    const ProgramRun run = Run({});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "File I/O error.\n" + (copy / "chars/boomenemy.txt").string() +
+                           ": No such file or directory\n");
+}
+
+// The settings file asks for scale=2 on a screen too small for it (the dummy driver's 1024 x
+// 768): the window opens at 1, and closing it is no change of the player's, so the file keeps
+// its line.
+TEST_F(ProgramStartTest, AWindowTheScreenKeptSmallIsNotSaved) {
+    const fs::path folder = CopyGameFolder("game");
+    const fs::path config = root_ / "config/valdren/settings.ini";
+    fs::create_directories(config.parent_path());
+    const std::string text = "scale=2\n# my own note\n";
+    std::ofstream(config) << text;
+    const ProgramRun run = RunProgramFor(
+        (root_ / "cwd").string(), (root_ / "opt/bin/valdren").string(), {"--data", folder.string()},
+        {"HOME=" + (root_ / "home").string(),
+         "XDG_STATE_HOME=", "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+         "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+        2.0);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    std::ifstream in(config);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
 }
 
 TEST_F(ProgramStartTest, MissingFolderMessageNamesThePlacesSearched) {

@@ -294,7 +294,8 @@ TEST_F(SdlPresentationTest, PresentingWhileInactiveIsTheProgramsChoice) {
 }
 
 // --scale larger than the screen: the first window keeps the largest whole scale that fits
-// (the dummy driver's screen is 1024 x 768, so only 1).
+// (the dummy driver's screen is 1024 x 768, so only 1), and that is the scale it opened at, so
+// that closing it is no change of the player's.
 TEST_F(SdlPresentationTest, TheFirstWindowFitsTheScreen) {
     for (const int scale : {1, 2, 8}) {
         SCOPED_TRACE(scale);
@@ -309,6 +310,8 @@ TEST_F(SdlPresentationTest, TheFirstWindowFitsTheScreen) {
         SDL_GetWindowSize(sdl->Window(Tavrik.window), &w, &h);
         EXPECT_EQ(w, 720);
         EXPECT_EQ(h, 720);
+        EXPECT_EQ(sdl->OpeningScale(), 1);
+        EXPECT_EQ(sdl->WindowScale(), sdl->OpeningScale());
         EXPECT_TRUE(Tavrik.CleanUp());
         sdl = std::make_unique<platform::SdlPlatform>();
         platform::SetHost(sdl.get());
@@ -396,6 +399,7 @@ TEST_F(SdlPresentationTest, TheWindowsScaleIsKnownUntilAfterItCloses) {
         SDL_GetWindowSize(sdl->Window(Tavrik.window), &w, &h);
         if (w != s.width || h != s.height) continue;  // the dummy driver's screen may cap it
         EXPECT_EQ(sdl->WindowScale(), s.scale) << s.width << " x " << s.height;
+        EXPECT_EQ(sdl->OpeningScale(), 1);  // resized by the player, not opened so
         ++checked;
     }
     EXPECT_GE(checked, 5);

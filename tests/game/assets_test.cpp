@@ -161,8 +161,8 @@ std::vector<Expected> ExpectedPictures() {
         {"cursor_2.tif", 60, 60, true},  {"point.tif", 60, 60, true},     {"cross.tif", 60, 60, true},
         {"lineh.tif", 60, 60, true},     {"linev.tif", 60, 60, true},     {"bigcross.tif", 60, 60, true},
         {"circle.tif", 60, 60, true},    {"splat.tif", 60, 60, true},     {"range_3.tif", 60, 60, true},
-        {"attack.tif", 60, 60, true},    {"menu_bg.tif", 120, 80, false}, {"menu_sel.tif", 120, 20, false},
-        {"menu_na.tif", 120, 20, false}, {"deepwater.tif", 60, 60, false},
+        {"attack.tif", 60, 60, true},    {"spell.tif", 60, 60, true},     {"menu_bg.tif", 120, 80, false},
+        {"menu_sel.tif", 120, 20, false}, {"menu_na.tif", 120, 20, false}, {"deepwater.tif", 60, 60, false},
         {"playerturn.tif", 320, 120, true}, {"enemyturn.tif", 320, 120, true},
     };
     const char* named[] = {"space", "period", "comma", "bang",  "question", "dollar", "parenl",
@@ -275,8 +275,8 @@ void CheckLayout(const Expected& want, const TiffInfo& t) {
 
 TEST(AssetsTest, EveryPictureTheGameNamesIsThereAtItsSize) {
     const std::vector<Expected> pictures = ExpectedPictures();
-    // 22 fixed pictures, 86 font pictures, 25 frames, and six for each of the 20 picture bases.
-    EXPECT_EQ(pictures.size(), 22u + 86u + 25u + 6u * 20u);
+    // 23 fixed pictures, 86 font pictures, 25 frames, and six for each of the 20 picture bases.
+    EXPECT_EQ(pictures.size(), 23u + 86u + 25u + 6u * 20u);
     for (const Expected& want : pictures) {
         SCOPED_TRACE(want.path);
         CheckLayout(want, ParseTiff(kGame + "/images/" + want.path));

@@ -93,10 +93,43 @@ TEST_F(RangeOverlayTest, SpellRadiusFollowsTheSpellCode) {
                           {5, 1, 5},  {9, 1, 5},  {0, 0, 1}, {-2, 0, 1}};
     for (const Case& c : cases) {
         DrawFrame([&] { AttackOverlay.DrawSpellRadius(6, 7, c.spell, 1, 1); });
-        const Tiles marked = MarkedTiles(AttackOverlay.marker, 1, 1);
+        const Tiles marked = MarkedTiles(AttackOverlay.spellMarker, 1, 1);
         EXPECT_EQ(marked.size(), c.tiles) << "spell " << c.spell;
         EXPECT_EQ(marked, Diamond(6, 7, c.radius, 1, 1)) << "spell " << c.spell;
     }
+}
+
+// The help screen tells the players "White squares show movement range", "Red squares show
+// attack range" and "Yellow squares show spell radius": each marker's coloured pixels are
+// mostly of that colour, so the three areas can be told apart.
+TEST_F(RangeOverlayTest, EachMarkerHasTheColourTheHelpScreenNames) {
+    MoveOverlay.Init();
+    AttackOverlay.Init();
+    enum Colour { White, Red, Yellow, Other };
+    auto colourOf = [](const Image& marker) {
+        int counts[4] = {};
+        for (int i = 0; i < marker.width * marker.height; ++i) {
+            uint16_t pixel;
+            std::memcpy(&pixel, marker.pixels + 2 * i, 2);
+            const int r = (pixel >> 11) * 255 / 31, g = ((pixel >> 5) & 63) * 255 / 63,
+                      b = (pixel & 31) * 255 / 31;
+            if (r < 120 && g < 120 && b < 120) continue;  // the ink and the see-through key
+            const Colour c = r > 180 && g > 180 && b > 180   ? White
+                             : r > 180 && g > 150 && b < 160 ? Yellow
+                             : r > 180 && g < 150            ? Red
+                                                             : Other;
+            ++counts[c];
+        }
+        int most = White;
+        for (int c = Red; c <= Other; ++c) {
+            if (counts[c] > counts[most]) most = c;
+        }
+        return counts[most] > 0 ? static_cast<Colour>(most) : Other;
+    };
+    EXPECT_EQ(colourOf(MoveOverlay.marker), White);
+    EXPECT_EQ(colourOf(AttackOverlay.marker), Red);
+    EXPECT_EQ(colourOf(AttackOverlay.spellMarker), Yellow);
+    EXPECT_TRUE(host.messageBoxes.empty());
 }
 
 TEST_F(RangeOverlayTest, MovementMarksEveryNonZeroByteOfTheGrid) {

@@ -366,6 +366,7 @@ TEST_F(ScriptedMatchTest, TwoScenariosPlayedFromTheKeyboard) {
     Press(VK_RETURN);
     m.state = STATE_CHOOSE_SPELL_TARGET;
     Check("Magic chosen");
+    KeyFrame("spell_radius");
     Cursor(2, 1);  // Vyra, three steps away
     Press(VK_RETURN);
     m.state = STATE_SPELL_PLAYING;

@@ -22,11 +22,11 @@ void Drain(int fd, std::string* into, bool* open) {
     else if (got == 0 || errno != EINTR) *open = false;
 }
 
-}  // namespace
-
-ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
-                        const std::vector<std::string>& args,
-                        const std::vector<std::string>& environment, int timeoutSeconds) {
+// Runs the program; at the deadline it is sent the signal, and if that is not SIGKILL, killed
+// 10 s later.
+ProgramRun Run(const std::string& cwd, const std::string& program,
+               const std::vector<std::string>& args, const std::vector<std::string>& environment,
+               double seconds, int signal) {
     int out[2], err[2];
     ProgramRun run;
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
@@ -59,18 +59,38 @@ ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
     close(out[1]);
     close(err[1]);
     bool outOpen = true, errOpen = true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
-    while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
-        pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
-        if (poll(fds, 2, 100) <= 0) continue;
-        if (fds[0].revents) Drain(out[0], &run.out, &outOpen);
-        if (fds[1].revents) Drain(err[0], &run.err, &errOpen);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
+            pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
+            if (poll(fds, 2, 100) <= 0) continue;
+            if (fds[0].revents) Drain(out[0], &run.out, &outOpen);
+            if (fds[1].revents) Drain(err[0], &run.err, &errOpen);
+        }
+        if (!outOpen && !errOpen) break;
+        kill(pid, signal);
+        if (signal == SIGKILL) break;
+        signal = SIGKILL;
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     }
-    if (outOpen || errOpen) kill(pid, SIGKILL);
     close(out[0]);
     close(err[0]);
     int status = 0;
     waitpid(pid, &status, 0);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+}  // namespace
+
+ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment, int timeoutSeconds) {
+    return Run(cwd, program, args, environment, timeoutSeconds, SIGKILL);
+}
+
+ProgramRun RunProgramFor(const std::string& cwd, const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment, double seconds) {
+    return Run(cwd, program, args, environment, seconds, SIGTERM);
 }

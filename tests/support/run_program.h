@@ -17,3 +17,8 @@ ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
                         const std::vector<std::string>& args,
                         const std::vector<std::string>& environment = {},
                         int timeoutSeconds = 30);
+// The same, for a program that runs until it is closed: after seconds it is asked to end with
+// SIGTERM, as closing its window would (and killed if it has not ended 10 s later).
+ProgramRun RunProgramFor(const std::string& cwd, const std::string& program,
+                         const std::vector<std::string>& args,
+                         const std::vector<std::string>& environment, double seconds);

@@ -148,6 +148,8 @@ void AddInterfacePictures(PictureList& out) {
     }, red), true});
     out.push_back({"range_3.tif", RangeMark(Rgb(255, 255, 255), Rgb(214, 226, 240)), true});
     out.push_back({"attack.tif", RangeMark(Rgb(250, 52, 40), Rgb(255, 130, 100)), true});
+    // Yellow, as the help screen tells the players: the spell radius is not the attack range.
+    out.push_back({"spell.tif", RangeMark(Rgb(252, 208, 16), Rgb(255, 236, 110)), true});
     out.push_back({"menu_bg.tif", MenuBackground(), false});
     out.push_back({"menu_sel.tif", MenuBar(true), false});
     out.push_back({"menu_na.tif", MenuBar(false), false});

@@ -123,11 +123,13 @@ void SdlPlatform::PrepareMainWindow(SDL_Window* window) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     baseWidth_ = w;
+    openingScale_ = 1;
     if (presentation_.scale > 1 && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
         const int scale = FirstScale(window, w, h);
         if (scale > 1) {
             SDL_SetWindowSize(window, w * scale, h * scale);
             SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+            openingScale_ = scale;
         }
     }
     if (presentation_.fullScreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);

@@ -100,6 +100,9 @@ public:
     // The main window's size as a whole multiple of the picture's (rounded, 1 to 8); 0 in full
     // screen; after the main window is gone, what it was when it closed.
     int WindowScale() const;
+    // The scale the main window opened at: the one asked for, or less where the screen is too
+    // small for it. WindowScale differs from it only when the window was resized since.
+    int OpeningScale() const { return openingScale_; }
     // The window icon, square, 0xAARRGGBB pixels; kept by reference.
     void SetIcon(const uint32_t* pixels, int size) {
         iconPixels_ = pixels;
@@ -182,6 +185,7 @@ private:
     std::function<void(bool)> fullScreenChanged_;
     int baseWidth_ = 0;  // the main window's width as the engine asked for it
     int closingScale_ = 0;
+    int openingScale_ = 1;
     std::vector<int32_t> swallowedKeys_;  // pressed as a full-screen toggle: their release too
 };
 
