@@ -43,26 +43,32 @@ int FreePort() {
     return ntohs(address.sin_port);
 }
 
+// Calls the host on the loopback from client until it answers (it may still be starting); null
+// when it never does.
+ENetPeer* CallHost(ENetHost* client, int port) {
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = static_cast<uint16_t>(port);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ENetPeer* calling = enet_host_connect(client, &address, 1, 0);
+        ENetEvent event;
+        if (enet_host_service(client, &event, 500) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+            return calling;
+        }
+        enet_peer_reset(calling);
+    }
+    return nullptr;
+}
+
 // A game of its own speaking raw ENet as the joiner: it answers the host's handshake with the
 // host's own files, watches the host's inputs until it has seen `inputs` of them, then sends
 // what leaving(frames seen) gives and disconnects. Returns when it left.
 std::chrono::steady_clock::time_point JoinAndLeave(
     int port, int inputs, const std::function<std::vector<std::string>(int64_t)>& leaving) {
     ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-    ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = static_cast<uint16_t>(port);
-    ENetPeer* peer = nullptr;
-    ENetEvent event;
-    for (int attempt = 0; attempt < 20 && !peer; ++attempt) {
-        ENetPeer* calling = enet_host_connect(client, &address, 1, 0);
-        if (enet_host_service(client, &event, 500) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-            peer = calling;
-        } else {
-            enet_peer_reset(calling);
-        }
-    }
+    ENetPeer* peer = CallHost(client, port);
     EXPECT_TRUE(peer) << "the host never answered";
+    ENetEvent event;
     auto send = [&](const std::string& bytes) {
         enet_peer_send(peer, 0,
                        enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
@@ -266,19 +272,7 @@ TEST_F(NetMatchProgramTest, StrangersBeforeTheHandshakeNeitherEndNorBlockTheHost
     auto stranger = [port](bool garbage) {
         return std::async(std::launch::async, [port, garbage] {
             ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-            ENetAddress address{};
-            enet_address_set_host(&address, "127.0.0.1");
-            address.port = static_cast<uint16_t>(port);
-            ENetPeer* peer = nullptr;
-            for (int attempt = 0; attempt < 20 && !peer; ++attempt) {
-                ENetPeer* calling = enet_host_connect(client, &address, 1, 0);
-                ENetEvent event;
-                if (enet_host_service(client, &event, 500) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-                    peer = calling;
-                } else {
-                    enet_peer_reset(calling);
-                }
-            }
+            ENetPeer* peer = CallHost(client, port);
             bool dropped = false;
             if (peer && garbage) {
                 const char junk[] = "\x02\xff\xff junk";
