@@ -175,7 +175,8 @@ ComputerSettings ComputerSettingsFrom(const app::Options& options) {
     return settings;
 }
 
-net::Setup NetworkSetup(const app::Options& options, const MatchStart& start) {
+net::Setup NetworkSetup(const app::Options& options, const MatchStart& start,
+                        const MatchRecorder& recorder) {
     net::Setup setup;
     setup.hosting = options.hosting;
     setup.peerHost = options.joinHost;
@@ -184,7 +185,7 @@ net::Setup NetworkSetup(const app::Options& options, const MatchStart& start) {
     setup.script = start.record.get();
     setup.withoutWindow = options.headless;
     setup.frameLog = options.frameLog;
-    setup.recordsFolder = start.matchesFolder;
+    if (!start.matchesFolder.empty()) setup.recorder = &recorder;
     return setup;
 }
 
@@ -201,7 +202,8 @@ int NetworkMatchWithoutWindow(const app::Options& options, const MatchStart& sta
     driver.AddObserver(&progress);
     std::string error;
     int code = 1;
-    std::unique_ptr<net::NetMatch> match = net::NetMatch::Start(NetworkSetup(options, start), &error);
+    std::unique_ptr<net::NetMatch> match =
+        net::NetMatch::Start(NetworkSetup(options, start, recorder), &error);
     if (match) {
         driver.SetSource(match.get());
         code = net::PlayWithoutWindow(*match, driver);
@@ -381,7 +383,8 @@ int main(int argc, char** argv) {
     }
     if (network) {
         std::string error;
-        std::unique_ptr<net::NetMatch> net = net::NetMatch::Start(NetworkSetup(options, start), &error);
+        std::unique_ptr<net::NetMatch> net =
+            net::NetMatch::Start(NetworkSetup(options, start, match.recorder), &error);
         if (!net) {
             std::fprintf(stderr, "valdren: %s\n", error.c_str());
             return 1;

@@ -1,8 +1,8 @@
 // libFuzzer target for the network messages: any bytes read as the messages of one connection,
 // in order (each a 16-bit little-endian length and that many bytes, the last taking what is
-// left). An accepted message must hold together: frames rising, inputs in range; an accepted
-// input sent again by a game must read back the same; a refused one ends the connection, as
-// the game does.
+// left). An accepted message must hold together: frames rising, inputs in range, a goodbye
+// above every frame sent and nothing after it; an accepted input sent again by a game must read
+// back the same; a refused one ends the connection, as the game does.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     FUZZ_CHECK(reread.Decode(NetEncoder::Hello(NetHello{}), &again, &error));
     int64_t lastInput = -1, lastHash = -1;
-    bool greeted = false;
+    bool greeted = false, left = false;
     while (!rest.empty()) {
         size_t length = rest.size();
         if (rest.size() >= 2) {
@@ -48,6 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         FUZZ_CHECK(message.size() <= NET_MAX_MESSAGE);
         FUZZ_CHECK(greeted || m.kind == NET_HELLO);
+        FUZZ_CHECK(!left);  // nothing is accepted after a goodbye
         switch (m.kind) {
             case NET_HELLO:
                 FUZZ_CHECK(!greeted);
@@ -72,6 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 break;
             case NET_BYE:
                 FUZZ_CHECK(m.reason < BYE_REASON_COUNT);
+                FUZZ_CHECK(m.frame > lastInput && m.frame > lastHash && m.frame <= NET_MAX_FRAME);
+                left = true;
                 ByeText(m.reason);
                 break;
         }

@@ -126,6 +126,7 @@ void MatchRecorder::Start(const std::string& folder, const std::string& gameVers
     gameVersion_ = gameVersion;
     startTime_ = static_cast<int64_t>(std::time(nullptr));
     active_ = true;
+    platform::WatchMessageBoxes(this);
 }
 
 void MatchRecorder::Resume(const std::string& path, const Record& record) {
@@ -160,6 +161,7 @@ void MatchRecorder::Resume(const std::string& path, const Record& record) {
     replayed_ = record.frames;
     matchChanged_ = true;
     active_ = true;
+    platform::WatchMessageBoxes(this);
 }
 
 void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& change) {
@@ -201,6 +203,7 @@ void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& chan
 }
 
 void MatchRecorder::Finish() {
+    platform::UnwatchMessageBoxes(this);
     if (!active_) {
         sync_.Stop();
         return;
@@ -212,6 +215,12 @@ void MatchRecorder::Finish() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
     active_ = false;
+}
+
+// A box may wait for the player as long as they like: what was played is not left in memory
+// meanwhile (a crash or a killed program would lose it).
+void MatchRecorder::BeforeMessageBox() {
+    if (active_) Flush(true);
 }
 
 void MatchRecorder::Flush(bool sync) {

@@ -1,6 +1,7 @@
 // Writes a match's record as it is played: an observer of the frames stepped, composed by the
 // program's entry. Nothing it does reaches the game: a record that cannot be written is
 // reported once (standard error, and a notice in the window) and the match plays on unrecorded.
+// Before any message box waits (a lost connection, an error), everything played is written.
 #pragma once
 
 #include <chrono>
@@ -12,6 +13,7 @@
 
 #include "frame_driver.h"
 #include "match_record.h"
+#include "platform/platform.h"
 #include "turn_states.h"
 
 // The header a new record of this game gets: version, start time, data files.
@@ -46,7 +48,7 @@ class SyncWorker {
     int error_ = 0;
 };
 
-class MatchRecorder : public FrameObserver {
+class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher {
   public:
     MatchRecorder() = default;
     MatchRecorder(const MatchRecorder&) = delete;
@@ -74,6 +76,7 @@ class MatchRecorder : public FrameObserver {
   private:
     using Clock = std::chrono::steady_clock;
 
+    void BeforeMessageBox() override;
     void Flush(bool sync);
     bool Create();
     void Fail(const std::string& why);

@@ -2,6 +2,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -119,9 +120,23 @@ std::string NetMatch::WaitingLine() const {
     return "Connecting to " + setup_.peerHost + ":" + std::to_string(setup_.port);
 }
 
-std::string NetMatch::Where() const {
-    return setup_.recordsFolder.empty() ? std::string("its record")
-                                        : "its record in " + setup_.recordsFolder;
+// What a message that ends the match says of its record: the file (which --continue=FILE
+// resumes), or why there is none; a record is made only once a player has acted on the map.
+// Each part goes on a line of its own in the window's box, which does not wrap long lines.
+std::string NetMatch::RecordNote(KeptFor use) const {
+    const MatchRecorder* recorder = setup_.recorder;
+    if (!recorder || !recorder->Failure().empty()) return ";\nthis match was not recorded";
+    const std::string& path = recorder->Path();
+    if (path.empty()) return ";\nno record was made, as nobody had acted on the map yet";
+    switch (use) {
+        case KeptFor::Resuming:
+            return ";\nthe match is kept in " + path + ";\nresume it alone with --continue=" + path;
+        case KeptFor::BugReport:
+            return ";\nthis game's record of it, for a bug report, is " + path;
+        case KeptFor::Keeping:
+            break;
+    }
+    return ";\nthe match is kept in " + path;
 }
 
 void NetMatch::Send(const std::string& bytes) {
@@ -133,7 +148,8 @@ void NetMatch::Flush() {
 }
 
 // Says goodbye (when the other side is still there) and keeps the reason, which is also shown
-// on standard error; the program's entry decides what the end means for the window.
+// on standard error (its line breaks, for the window's box, as spaces); the program's entry
+// decides what the end means for the window.
 void NetMatch::End(const std::string& message, ByeReason reason, bool badly) {
     if (ended_) return;
     ended_ = true;
@@ -154,19 +170,20 @@ void NetMatch::End(const std::string& message, ByeReason reason, bool badly) {
         }
     }
     peer_ = nullptr;
-    if (!message.empty()) std::fprintf(stderr, "valdren: %s\n", message.c_str());
+    if (message.empty()) return;
+    std::string line = message;  // one line on standard error
+    std::replace(line.begin(), line.end(), '\n', ' ');
+    std::fprintf(stderr, "valdren: %s\n", line.c_str());
 }
 
 void NetMatch::Disagree(const std::string& detail) {
-    End("the two games disagree about the match (" + detail +
-            "); both keep their match records for a bug report, this one in " + Where(),
+    End("the two games disagree about the match (" + detail + ")" + RecordNote(KeptFor::BugReport),
         BYE_DISAGREE, true);
 }
 
 void NetMatch::Lost(const std::string& how) {
-    End(how + " at frame " + std::to_string(frame_) + "; the match is kept in " + Where() +
-            ": resume it alone with --continue",
-        BYE_QUIT, true);
+    End(how + " at frame " + std::to_string(frame_) + RecordNote(KeptFor::Resuming), BYE_QUIT,
+        true);
 }
 
 // Both machines hash the state after every frame that hands the match to the other side (every
@@ -268,6 +285,7 @@ void NetMatch::Receive(const NetMessage& m) {
                 return;
             }
             inbox_.emplace_back(m.frame, m.input);
+            theirFrames_ = m.frame + 1;
             break;
         case NET_HASH:
             if (theirHashes_.size() >= kHashLimit) {
@@ -280,7 +298,15 @@ void NetMatch::Receive(const NetMessage& m) {
             break;
         case NET_BYE:
             peerLeft_ = true;
-            if (m.reason == BYE_SCRIPT_DONE) {
+            // The other game can have played only the frames it sent and those this one sent:
+            // a goodbye beyond them would leave this one waiting for frames that never come.
+            if (m.frame > std::max(theirFrames_, frame_)) {
+                End("the other game sent a bad message (a goodbye after " +
+                        std::to_string(m.frame) + " frames, when it can have played at most " +
+                        std::to_string(std::max(theirFrames_, frame_)) +
+                        "); the connection is closed",
+                    BYE_BAD_MESSAGE, true);
+            } else if (m.reason == BYE_SCRIPT_DONE) {
                 peerEnd_ = m.frame;
             } else if (m.reason == BYE_DISAGREE) {
                 Disagree("found by the other game at its frame " + std::to_string(m.frame));
@@ -393,7 +419,7 @@ bool NetMatch::NextFrame(FrameInput* input) {
     if (peerEnd_ >= 0 && frame_ >= peerEnd_) {
         End(setup_.withoutWindow ? std::string()
                                  : std::string(ByeText(BYE_SCRIPT_DONE)) + " at frame " +
-                                       std::to_string(frame_) + "; the match is kept in " + Where(),
+                                       std::to_string(frame_) + RecordNote(KeptFor::Keeping),
             BYE_SCRIPT_DONE, false);
         return false;
     }
@@ -435,15 +461,16 @@ void NetMatch::FrameStepped(const FrameInput&, const TurnChange& change) {
         std::fprintf(frameLog_, "%lld %s %lld\n", static_cast<long long>(frame_),
                      lastMine_ ? "mine" : "theirs", static_cast<long long>(micros.count()));
     }
+    // The frame is played: a goodbye sent from here on counts it.
+    const int64_t played = frame_++;
     if (change.ownerChanged) {
         const uint64_t hash = GameStateHash();
-        Send(NetEncoder::Hash(frame_, hash));
-        ourHashes_.emplace_back(frame_, hash);
+        Send(NetEncoder::Hash(played, hash));
+        ourHashes_.emplace_back(played, hash);
         if (ourHashes_.size() > kHashLimit) {
             Disagree("the other game has not handed the match back for many turns");
         }
     }
-    ++frame_;
     CompareHashes();
 }
 

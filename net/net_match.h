@@ -19,6 +19,7 @@
 
 #include "frame_driver.h"
 #include "match_record.h"
+#include "match_recorder.h"
 #include "net_messages.h"
 
 // ENet stays inside the network layer: only its handles are named here.
@@ -42,7 +43,9 @@ struct Setup {
     const Record* script = nullptr;
     bool withoutWindow = false;
     std::string frameLog;  // when set: one line per frame played, "frame mine|theirs µs"
-    std::string recordsFolder;  // named in messages about kept records
+    // This side's record of the match, named in the messages that end it; null when matches
+    // are not recorded.
+    const MatchRecorder* recorder = nullptr;
 };
 
 class NetMatch : public FrameSource {
@@ -83,7 +86,8 @@ class NetMatch : public FrameSource {
 
     explicit NetMatch(const Setup& setup);
     Side Mine() const { return setup_.hosting ? FRIENDLY : ENEMY; }
-    std::string Where() const;
+    enum class KeptFor { Resuming, Keeping, BugReport };
+    std::string RecordNote(KeptFor use) const;
     void Send(const std::string& bytes);
     void End(const std::string& message, ByeReason reason, bool badly);
     void Disagree(const std::string& detail);
@@ -113,8 +117,9 @@ class NetMatch : public FrameSource {
     bool ended_ = false;
     bool endedBadly_ = false;
     std::string endMessage_;
-    int64_t frame_ = 0;      // frames played
-    int64_t peerEnd_ = -1;   // the other side's script ended at this frame
+    int64_t frame_ = 0;        // frames played
+    int64_t peerEnd_ = -1;     // the other side's script ended at this frame
+    int64_t theirFrames_ = 0;  // frames up to the last the other side sent input for
     std::deque<std::pair<int64_t, FrameInput>> inbox_;
     std::deque<std::pair<int64_t, uint64_t>> ourHashes_, theirHashes_;
     std::unique_ptr<RecordPlayer> script_;

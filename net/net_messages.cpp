@@ -1,5 +1,6 @@
 #include "net_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -142,6 +143,9 @@ bool NetDecoder::Decode(std::string_view bytes, NetMessage* out, std::string* er
     } else if (!helloSeen_) {
         *error = "a message before the handshake";
         return false;
+    } else if (byeSeen_) {
+        *error = "a message after the goodbye";
+        return false;
     } else if (kind == NET_INPUT) {
         FrameInput next = input_;
         out->frame = ReadFrame(r, lastInput_, "input");
@@ -159,7 +163,14 @@ bool NetDecoder::Decode(std::string_view bytes, NetMessage* out, std::string* er
     } else {
         out->reason = r.U8();
         if (!r.Failed() && out->reason >= BYE_REASON_COUNT) r.Fail("an unknown reason for leaving");
+        // The frames its sender had played: at least every frame it sent input or a hash for.
         out->frame = ReadFrame(r, -1, "goodbye");
+        const int64_t sent = std::max(lastInput_, lastHash_);
+        if (!r.Failed() && out->frame <= sent) {
+            r.Fail("a goodbye after " + std::to_string(out->frame) + " frames, though frame " +
+                   std::to_string(sent) + " was sent");
+        }
+        if (r.Done()) byeSeen_ = true;
     }
     if (!r.Done()) {
         *error = r.Why();

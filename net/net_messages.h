@@ -13,7 +13,8 @@
 //          in the encoding match records use (input_changes.h); none when nothing changed.
 //   HASH   varint frame, u64 GameStateHash() after that frame (a frame that handed the match
 //          to the other side: every End Turn, and Next Map chosen in the Enemy turn).
-//   BYE    u8 reason, varint frame the sender had played: the sender is leaving.
+//   BYE    u8 reason, varint count of frames the sender had played (above every frame of its
+//          INPUT and HASH messages): the sender is leaving, and sends nothing after it.
 #pragma once
 
 #include <cstddef>
@@ -79,8 +80,9 @@ class NetEncoder {
 
 // Reads the messages of one connection in the order they arrive. Refuses (false, with a
 // one-line reason) a message that is cut short, too long, has bytes left over, holds a value
-// out of range, comes before the handshake or repeats it, or names a frame that does not rise
-// above the previous one of its kind. After a refusal the connection is to be closed.
+// out of range, comes before the handshake or repeats it, comes after the goodbye, names a
+// frame that does not rise above the previous one of its kind, or says goodbye at a frame below
+// one the sender has sent. After a refusal the connection is to be closed.
 class NetDecoder {
   public:
     bool Decode(std::string_view bytes, NetMessage* out, std::string* error);
@@ -88,6 +90,7 @@ class NetDecoder {
 
   private:
     bool helloSeen_ = false;
+    bool byeSeen_ = false;
     int64_t lastInput_ = -1;
     int64_t lastHash_ = -1;
     FrameInput input_;

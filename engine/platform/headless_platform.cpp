@@ -403,6 +403,7 @@ void HeadlessPlatform::PostQuitMessage(int exitCode) {
 
 int HeadlessPlatform::MessageBox(WindowHandle owner, const char* text, const char* caption,
                                  unsigned) {
+    TellMessageBoxWatchers();
     RecordedMessageBox box{owner, caption ? caption : "", text ? text : ""};
     messageBoxes.push_back(box);
     if (onMessageBox) onMessageBox(box);

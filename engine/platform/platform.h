@@ -150,4 +150,19 @@ public:
 Platform& Host();
 void SetHost(Platform* platform);
 
+// Whoever holds work that a player waiting at a box could lose (the match record's last frames)
+// watches the boxes: every backend tells the watchers before a message box waits, whatever the
+// box is about, so that what was played is on disk while it is open.
+class MessageBoxWatcher {
+public:
+    virtual void BeforeMessageBox() = 0;
+
+protected:
+    ~MessageBoxWatcher() = default;
+};
+void WatchMessageBoxes(MessageBoxWatcher* watcher);
+void UnwatchMessageBoxes(MessageBoxWatcher* watcher);
+// Called by the backends at the start of MessageBox.
+void TellMessageBoxWatchers();
+
 }  // namespace platform

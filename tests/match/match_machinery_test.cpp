@@ -309,6 +309,47 @@ TEST_F(MatchMachineryTest, ARecordIsMadeOnlyOnceTheMatchHasChanged) {
     EXPECT_EQ(record.frames, matches::Progress().frames) << "every frame from the first";
 }
 
+// A box may wait for the player as long as they like (the network's lost connection, the
+// display's lost surface): whatever opened it, the record on disk holds every frame played by
+// then, the idle frames after the last input too, which are otherwise written only a second
+// later.
+TEST_F(MatchMachineryTest, EveryFramePlayedIsOnDiskWhileABoxIsOpen) {
+    const std::string folder = TestDirectory() + "/matches";
+    fs::create_directories(folder);
+    matches::StartRecording(folder, "test");
+    std::vector<std::string> opened;
+    host.onMessageBox = [&](const platform::RecordedMessageBox& box) {
+        opened.push_back(box.text);
+        Record record;
+        std::string error;
+        ASSERT_TRUE(ParseRecord(ReadText(LatestRecord(folder)), &record, &error))
+            << box.text << error;
+        EXPECT_EQ(record.frames, TheFrameDriver().FramesStepped()) << box.text;
+    };
+    host.RunFrames(1);
+    host.Press(win::VK_RETURN, 2, 2);
+    host.Press(win::VK_RIGHT, 2, 2);
+    host.RunFrames(100);
+    // The display's box, opened as the frame is presented.
+    host.Call([&] {
+        host.presentResult = win::DDERR_SURFACELOST;
+        host.presentResultCount = 1;
+    });
+    host.RunFrames(1);
+    host.Press(win::VK_DOWN, 2, 2);
+    host.RunFrames(100);
+    // The box of a source that ended, opened after the shown frame's steps as the program's
+    // entry opens it when the other player is lost.
+    host.Call([] {
+        platform::Host().MessageBox(Tavrik.window, "The connection was lost.", "Valdren",
+                                    win::MB_OK);
+    });
+    EXPECT_EQ(RunProgram(), 0);
+    matches::FinishRecording();
+    EXPECT_EQ(opened, (std::vector<std::string>{"<WinDX::ViewUpdate> Error: Surface Lost",
+                                                "The connection was lost."}));
+}
+
 // The window presents while not in front for the matches watched rather than played at this
 // keyboard: a replay and the network match; live play and a continued match are not.
 TEST(FrameSourceTest, WatchedSourcesAreTheReplayAndTheNetwork) {

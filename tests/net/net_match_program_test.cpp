@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "match_files.h"
 #include "roster.h"
 #include "match_harness.h"
+#include "net_messages.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
 #include "version.h"
@@ -39,6 +41,81 @@ int FreePort() {
     getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
     close(fd);
     return ntohs(address.sin_port);
+}
+
+// Calls the host on the loopback from client until it answers (it may still be starting); null
+// when it never does.
+ENetPeer* CallHost(ENetHost* client, int port) {
+    ENetAddress address{};
+    enet_address_set_host(&address, "127.0.0.1");
+    address.port = static_cast<uint16_t>(port);
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ENetPeer* calling = enet_host_connect(client, &address, 1, 0);
+        ENetEvent event;
+        if (enet_host_service(client, &event, 500) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
+            return calling;
+        }
+        enet_peer_reset(calling);
+    }
+    return nullptr;
+}
+
+// A game of its own speaking raw ENet as the joiner: it answers the host's handshake with the
+// host's own files, watches the host's inputs until it has seen `inputs` of them, then sends
+// what leaving(frames seen) gives and disconnects. Returns when it left.
+std::chrono::steady_clock::time_point JoinAndLeave(
+    int port, int inputs, const std::function<std::vector<std::string>(int64_t)>& leaving) {
+    ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
+    ENetPeer* peer = CallHost(client, port);
+    EXPECT_TRUE(peer) << "the host never answered";
+    ENetEvent event;
+    auto send = [&](const std::string& bytes) {
+        enet_peer_send(peer, 0,
+                       enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+    };
+    NetDecoder decoder;
+    int64_t seen = 0;
+    int got = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (peer && got < inputs && std::chrono::steady_clock::now() < until) {
+        if (enet_host_service(client, &event, 50) <= 0) continue;
+        if (event.type != ENET_EVENT_TYPE_RECEIVE) continue;
+        NetMessage m;
+        std::string error;
+        const bool read =
+            decoder.Decode(std::string_view(reinterpret_cast<const char*>(event.packet->data),
+                                            event.packet->dataLength),
+                           &m, &error);
+        enet_packet_destroy(event.packet);
+        EXPECT_TRUE(read) << error;
+        if (read && m.kind == NET_HELLO) {
+            NetHello answer = m.hello;
+            answer.role = ROLE_JOINER;
+            send(NetEncoder::Hello(answer));
+        } else if (read && m.kind == NET_INPUT) {
+            seen = m.frame + 1;
+            ++got;
+        }
+    }
+    EXPECT_EQ(got, inputs);
+    for (const std::string& bytes : leaving(seen)) send(bytes);
+    enet_host_flush(client);
+    const auto left = std::chrono::steady_clock::now();
+    if (peer) enet_peer_disconnect_later(peer, 0);
+    // Until what was sent is through and the disconnect is on its way (a host that has ended
+    // acknowledges nothing more).
+    const auto gone = left + std::chrono::seconds(3);
+    while (peer && std::chrono::steady_clock::now() < gone &&
+           enet_host_service(client, &event, 20) >= 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
+        if (peer->state == ENET_PEER_STATE_DISCONNECTING) {
+            enet_host_flush(client);
+            break;
+        }
+    }
+    enet_host_destroy(client);
+    return left;
 }
 
 class NetMatchProgramTest : public GameTest {
@@ -88,7 +165,7 @@ class NetMatchProgramTest : public GameTest {
     // A side plays its moves from the script without a window, or, unscripted, in a window on
     // SDL's dummy drivers, where nobody presses a key.
     std::future<ProgramRun> Start(const std::string& side, std::vector<std::string> args,
-                                  bool scripted = true) {
+                                  bool scripted = true, int timeoutSeconds = 60) {
         const std::string folder = TestDirectory() + "/" + side;
         args.insert(args.begin(), {"--data", folder});
         if (scripted) args.insert(args.end(), {"--script", script_, "--headless"});
@@ -96,7 +173,7 @@ class NetMatchProgramTest : public GameTest {
             return RunProgramIn(folder, std::string(VALDREN_GAME_DIR) + "/valdren", args,
                                 {"HOME=" + folder, "XDG_STATE_HOME=" + folder + "/state",
                                  "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
-                                60);
+                                timeoutSeconds);
         });
     }
 
@@ -195,19 +272,7 @@ TEST_F(NetMatchProgramTest, StrangersBeforeTheHandshakeNeitherEndNorBlockTheHost
     auto stranger = [port](bool garbage) {
         return std::async(std::launch::async, [port, garbage] {
             ENetHost* client = enet_host_create(nullptr, 1, 1, 0, 0);
-            ENetAddress address{};
-            enet_address_set_host(&address, "127.0.0.1");
-            address.port = static_cast<uint16_t>(port);
-            ENetPeer* peer = nullptr;
-            for (int attempt = 0; attempt < 20 && !peer; ++attempt) {
-                ENetPeer* calling = enet_host_connect(client, &address, 1, 0);
-                ENetEvent event;
-                if (enet_host_service(client, &event, 500) > 0 && event.type == ENET_EVENT_TYPE_CONNECT) {
-                    peer = calling;
-                } else {
-                    enet_peer_reset(calling);
-                }
-            }
+            ENetPeer* peer = CallHost(client, port);
             bool dropped = false;
             if (peer && garbage) {
                 const char junk[] = "\x02\xff\xff junk";
@@ -290,7 +355,7 @@ TEST_P(SpoiledRelayTest, EndsTheMatchOnBothSidesWithTheReason) {
     EXPECT_EQ(p.host.out, "");
 }
 
-constexpr const char* kLost = "; the match is kept in its record in ";
+constexpr const char* kLost = "; the match is kept in ";
 constexpr const char* kRefused = "the other game refused a message from this one";
 constexpr const char* kDisagree = "the two games disagree about the match";
 
@@ -308,11 +373,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NetMatchProgramTest, TheSurvivorOfALostConnectionCanGoOnAlone) {
     const Pair p = Play(0, "close", 60);
-    ASSERT_NE(p.joiner.err.find("resume it alone with --continue"), std::string::npos) << p.joiner.err;
-    // The joiner's record holds the frames it played; it is no longer held by a game, and it
-    // plays back to a state of the first turn.
+    // The message names the record, which --continue=FILE resumes whatever records came later.
     const std::string record = Record("joiner");
     ASSERT_NE(record, "");
+    EXPECT_NE(p.joiner.err.find("; the match is kept in " + record +
+                                "; resume it alone with --continue=" + record + "\n"),
+              std::string::npos)
+        << p.joiner.err;
+    // The joiner's record holds the frames it played; it is no longer held by a game, and it
+    // plays back to a state of the first turn.
     EXPECT_FALSE(RecordInUse(record));
     const ProgramRun replay =
         RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
@@ -321,5 +390,105 @@ TEST_F(NetMatchProgramTest, TheSurvivorOfALostConnectionCanGoOnAlone) {
     EXPECT_EQ(replay.out.rfind("state ", 0), 0u) << replay.out;
     EXPECT_NE(replay.out.find(", turn 1, frame "), std::string::npos) << replay.out;
 }
+
+// A match lost before anybody acted on the map has no record (one is made at the first
+// action): the survivor is not sent to --continue, which would resume an older match.
+TEST_F(NetMatchProgramTest, AMatchLostBeforeAnyoneActedIsNotOfferedForResuming) {
+    const fs::path matches = fs::path(TestDirectory()) / "host/state/valdren/matches";
+    fs::create_directories(matches);
+    const fs::path older = matches / fs::path(script_).filename();
+    fs::copy_file(script_, older);
+    const int port = FreePort();
+    // The host in its window, where nobody presses a key: the help screen stays up.
+    auto hosting = Start("host", {"--host=" + std::to_string(port)}, false);
+    ASSERT_EQ(enet_initialize(), 0);
+    JoinAndLeave(port, 30, [](int64_t) { return std::vector<std::string>{}; });
+    enet_deinitialize();
+    const ProgramRun h = hosting.get();
+    EXPECT_EQ(h.status, 1) << h.err;
+    EXPECT_NE(h.err.find("valdren: the connection to the other player was lost at frame "),
+              std::string::npos)
+        << h.err;
+    EXPECT_NE(h.err.find("; no record was made, as nobody had acted on the map yet\n"),
+              std::string::npos)
+        << h.err;
+    EXPECT_EQ(h.err.find("--continue"), std::string::npos) << h.err;
+    EXPECT_EQ(LatestRecord(matches.string()), older.string()) << "no record of its own";
+}
+
+// However it says goodbye, a game that leaves is reported at once: a goodbye that names frames
+// it cannot have played (which would have the host wait for them for ever) is a bad message,
+// and so is anything after a goodbye; an honest goodbye ends the match where it says.
+struct Goodbye {
+    const char* what;
+    std::vector<std::string> (*messages)(int64_t seen);
+    int status;
+    const char* hostSays;
+};
+
+void PrintTo(const Goodbye& g, std::ostream* os) {
+    *os << g.what;
+}
+
+class GoodbyeTest : public NetMatchProgramTest, public ::testing::WithParamInterface<Goodbye> {};
+
+TEST_P(GoodbyeTest, TheHostReportsAGameThatLeftAtOnce) {
+    const Goodbye& g = GetParam();
+    const int port = FreePort();
+    auto hosting = Start("host", {"--host=" + std::to_string(port)}, true, 30);
+    ASSERT_EQ(enet_initialize(), 0);
+    const auto left = JoinAndLeave(port, 10, g.messages);
+    enet_deinitialize();
+    const ProgramRun h = hosting.get();
+    const auto reported = std::chrono::steady_clock::now();
+    EXPECT_EQ(h.status, g.status) << h.err;
+    EXPECT_NE(h.err.find(g.hostSays), std::string::npos) << h.err;
+    if (g.status == 0) {
+        EXPECT_EQ(h.out.rfind("state ", 0), 0u) << h.out;
+    }
+    // A lost connection counts after 5 s of silence; nothing here needs to wait even for that.
+    EXPECT_LT(reported - left, std::chrono::seconds(5)) << h.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, GoodbyeTest,
+    ::testing::Values(
+        Goodbye{"BeyondAMatch",
+                [](int64_t) {
+                    return std::vector<std::string>{
+                        NetEncoder::Bye(BYE_SCRIPT_DONE, NET_MAX_FRAME)};
+                },
+                1,
+                "the other game sent a bad message (a goodbye after 5184000 frames, when it can "
+                "have played at most "},
+        Goodbye{"AheadOfThePlay",
+                [](int64_t seen) {
+                    return std::vector<std::string>{NetEncoder::Bye(BYE_SCRIPT_DONE, seen + 600)};
+                },
+                1, "the other game sent a bad message (a goodbye after "},
+        Goodbye{"TwoGoodbyes",
+                [](int64_t seen) {
+                    return std::vector<std::string>{
+                        NetEncoder::Bye(BYE_SCRIPT_DONE, seen),
+                        NetEncoder::Bye(BYE_SCRIPT_DONE, NET_MAX_FRAME)};
+                },
+                1, "the other game sent a bad message (a message after the goodbye)"},
+        Goodbye{"QuitAheadOfThePlay",
+                [](int64_t seen) {
+                    return std::vector<std::string>{NetEncoder::Bye(BYE_QUIT, seen + 600)};
+                },
+                1, "the other game sent a bad message (a goodbye after "},
+        Goodbye{
+            "Quit",
+            [](int64_t seen) { return std::vector<std::string>{NetEncoder::Bye(BYE_QUIT, seen)}; },
+            1, "the other player left the match at frame "},
+        Goodbye{"ScriptDone",
+                [](int64_t seen) {
+                    return std::vector<std::string>{NetEncoder::Bye(BYE_SCRIPT_DONE, seen)};
+                },
+                0, "the match begins"},
+        Goodbye{"NoGoodbye", [](int64_t) { return std::vector<std::string>{}; }, 1,
+                "the connection to the other player was lost at frame "}),
+    [](const ::testing::TestParamInfo<Goodbye>& info) { return std::string(info.param.what); });
 
 }  // namespace

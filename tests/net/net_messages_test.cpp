@@ -117,6 +117,14 @@ TEST(NetMessagesTest, BadMessagesAreRefusedWithTheReason) {
          "state hash for frame 9 after one for frame 9"},
         {"hash cut", {hello}, NetEncoder::Hash(9, 1).substr(0, 5), "cut short"},
         {"bye reason", {hello}, std::string("\x04\x07\x00", 3), "unknown reason"},
+        {"bye before its input", {hello, input5}, NetEncoder::Bye(BYE_SCRIPT_DONE, 5),
+         "a goodbye after 5 frames, though frame 5 was sent"},
+        {"bye before its hash", {hello, input5, NetEncoder::Hash(9, 1)}, NetEncoder::Bye(BYE_QUIT, 7),
+         "a goodbye after 7 frames, though frame 9 was sent"},
+        {"bye beyond a match", {hello}, NetEncoder::Bye(BYE_QUIT, NET_MAX_FRAME + 1), "beyond the length"},
+        {"input after bye", {hello, NetEncoder::Bye(BYE_QUIT, 0)}, input5, "a message after the goodbye"},
+        {"second bye", {hello, input5, NetEncoder::Bye(BYE_SCRIPT_DONE, 6)},
+         NetEncoder::Bye(BYE_SCRIPT_DONE, 9), "a message after the goodbye"},
     };
     for (const auto& c : cases) {
         NetDecoder decoder;

@@ -88,6 +88,7 @@ void SdlPlatform::UseMessageBoxHelper(const char* program) {
 }
 
 int SdlPlatform::MessageBox(WindowHandle, const char* text, const char* caption, unsigned) {
+    TellMessageBoxWatchers();
     if (closing_) {
         // The program is ending: nobody is left to answer a box.
         std::fprintf(stderr, "%s: %s\n", caption, text);
