@@ -36,10 +36,13 @@ bool Drain(Unit& u, int32_t hpAfter) {
     return true;
 }
 
+// The decided match belongs to its winner (Friendly after a draw): in the game the winner's
+// player has the result screen and starts the next match.
 void Decide(Battle& b, int32_t outcome, Events* events) {
+    if (events) events->Add({.kind = EventKind::Decided, .side = b.toMove, .amount = outcome});
     b.outcome = outcome;
     b.decidedTurn = b.turn;
-    if (events) events->Add({.kind = EventKind::Decided, .side = b.toMove, .amount = outcome});
+    b.toMove = outcome == MATCH_ENEMY_WON ? ENEMY : FRIENDLY;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ namespace rules {
 struct Battle {
     int32_t terrain[MAP_CELLS] = {};
     Unit units[2][ROSTER_SIZE];  // by Side
-    Side toMove = FRIENDLY;
+    Side toMove = FRIENDLY;  // once the match is decided: its winner, Friendly after a draw
     int32_t turn = 1;  // End Turns since the scenario's start, plus one
     int32_t outcome = MATCH_OPEN;
     int32_t decidedTurn = 0;      // the turn the match was decided on; 0 while open

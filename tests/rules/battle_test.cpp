@@ -127,7 +127,7 @@ TEST(RulesTest, TwentyQuietTurnsDrawAtTheEndOfTheTwentieth) {
             EXPECT_EQ(events.begin()->kind, EventKind::Decided);
             EXPECT_EQ(b.outcome, MATCH_DRAWN);
             EXPECT_EQ(b.decidedTurn, c.turn);
-            EXPECT_EQ(b.toMove, FRIENDLY);
+            EXPECT_EQ(b.toMove, FRIENDLY);  // a draw's screen is Friendly's
             EXPECT_TRUE(rules::LegalOrders(b).empty());
         } else {
             EXPECT_EQ(events.begin()->kind, EventKind::TurnEnded);
