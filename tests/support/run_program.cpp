@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +26,10 @@ void Drain(int fd, std::string* into, bool* open) {
 
 }  // namespace
 
-ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
-                        const std::vector<std::string>& args,
-                        const std::vector<std::string>& environment, int timeoutSeconds) {
+ProgramRun RunProgramUntil(const std::string& cwd, const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment,
+                           const std::function<bool(const ProgramRun&)>& done, int timeoutSeconds) {
     int out[2], err[2];
     ProgramRun run;
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
@@ -58,9 +61,13 @@ ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
     }
     close(out[1]);
     close(err[1]);
-    bool outOpen = true, errOpen = true;
+    bool outOpen = true, errOpen = true, asked = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
     while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
+        if (done && !asked && done(run)) {
+            kill(pid, SIGTERM);
+            asked = true;
+        }
         pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
         if (poll(fds, 2, 100) <= 0) continue;
         if (fds[0].revents) Drain(out[0], &run.out, &outOpen);
@@ -70,7 +77,15 @@ ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
     close(out[0]);
     close(err[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) continue;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKb = usage.ru_maxrss;
     return run;
+}
+
+ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
+                        const std::vector<std::string>& args,
+                        const std::vector<std::string>& environment, int timeoutSeconds) {
+    return RunProgramUntil(cwd, program, args, environment, {}, timeoutSeconds);
 }
