@@ -85,8 +85,8 @@ const Launch& PrepareLaunch(int argc, char** argv) {
 
     // Files named on the command line are where the user's shell put them, before the game
     // folder becomes the working directory.
-    for (std::string* path : {&launch->options.replayFile, &launch->options.scriptFile,
-                              &launch->options.frameLog}) {
+    for (std::string* path : {&launch->options.continueFile, &launch->options.replayFile,
+                              &launch->options.scriptFile, &launch->options.frameLog}) {
         if (!path->empty() && (*path)[0] != '/') *path = WorkingDirectory() + "/" + *path;
     }
 

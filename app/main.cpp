@@ -175,6 +175,46 @@ ComputerSettings ComputerSettingsFrom(const app::Options& options) {
     return settings;
 }
 
+// "Enemy at normal", "Friendly and Enemy at hard", "Friendly at easy and Enemy at hard", with
+// the seed; "neither side" when it plays none (F2 would hand a side over at the level named).
+std::string DescribeComputer(const ComputerSettings& s) {
+    const char* names[2] = {"Friendly", "Enemy"};
+    std::string text;
+    if (!s.plays[FRIENDLY] && !s.plays[ENEMY]) {
+        text = std::string("neither side (F2 hands a side over at ") + LevelName(s.level[FRIENDLY]);
+        if (s.level[ENEMY] != s.level[FRIENDLY])
+            text += std::string(" or ") + LevelName(s.level[ENEMY]);
+        text += ")";
+    } else if (s.plays[FRIENDLY] && s.plays[ENEMY] && s.level[FRIENDLY] == s.level[ENEMY]) {
+        text = std::string("Friendly and Enemy at ") + LevelName(s.level[FRIENDLY]);
+    } else {
+        for (Side side : {FRIENDLY, ENEMY}) {
+            if (!s.plays[side]) continue;
+            if (!text.empty()) text += " and ";
+            text += std::string(names[side]) + " at " + LevelName(s.level[side]);
+        }
+    }
+    return text + ", seed " + std::to_string(s.seed);
+}
+
+bool SameComputer(const ComputerSettings& a, const ComputerSettings& b) {
+    return RecordedPart(a) == RecordedPart(b);
+}
+
+// What the options given with --continue change of the computer's part a record gives.
+ComputerSettings OverriddenBy(const app::Options& options, ComputerSettings settings) {
+    if (options.computerGiven) {
+        settings.plays[FRIENDLY] = options.computerFriendly;
+        settings.plays[ENEMY] = options.computerEnemy;
+    }
+    ComputerLevel level = ComputerLevel::Normal;
+    if (options.levelGiven && ParseLevel(options.level, &level)) {
+        settings.level[FRIENDLY] = settings.level[ENEMY] = level;
+    }
+    if (options.seedGiven) settings.seed = options.seed;
+    return settings;
+}
+
 net::Setup NetworkSetup(const app::Options& options, const MatchStart& start,
                         const MatchRecorder& recorder) {
     net::Setup setup;
@@ -284,9 +324,11 @@ struct WindowMatch {
     ReplaySource* replay = nullptr;
     ContinueSource* resumed = nullptr;
     std::string resumedPath;
+    ComputerSource* computer = nullptr;
+    bool computerRecorded = false;  // the continued record gave the computer's part
     MatchRecorder recorder;
     MatchProgress progress;
-    int32_t recordFailureTurn = -1;  // the turn in which the record failed; -1 while it has not
+    RecordFailureNotice recordFailure;
 
     // After every shown frame: the lines over the picture, and the end of the source.
     void AfterShownFrame(FrameSource& from) {
@@ -305,17 +347,16 @@ struct WindowMatch {
             }
         }
         if (resumed && resumed->CaughtUp()) {
-            std::fprintf(stderr, "valdren: resumed the match of %s at frame %lld (turn %d)\n",
-                         resumedPath.c_str(), static_cast<long long>(progress.frames), progress.turn);
+            std::string against;
+            if (computer && (computer->Plays(FRIENDLY) || computer->Plays(ENEMY))) {
+                against = "; the computer plays " + DescribeComputer(computer->Settings());
+            }
+            std::fprintf(stderr, "valdren: resumed the match of %s at frame %lld (turn %d)%s\n",
+                         resumedPath.c_str(), static_cast<long long>(progress.frames),
+                         progress.turn, against.c_str());
             resumed = nullptr;
         }
-        // A record that cannot be written is shown until the next End Turn.
-        if (!recorder.Failure().empty() && recordFailureTurn < 0) {
-            recordFailureTurn = progress.turn;
-            SetNotice(NoticePlace::Top, "This match cannot be recorded");
-        } else if (recordFailureTurn >= 0 && progress.turn != recordFailureTurn) {
-            SetNotice(NoticePlace::Top, "");
-        }
+        recordFailure.AfterShownFrame(recorder, progress.turn);
         if (from.Finished() && Tavrik.window && !closing) {
             closing = true;
             const std::string message = from.FinishMessage();
@@ -325,6 +366,25 @@ struct WindowMatch {
             platform::Host().DestroyWindow(Tavrik.window);
         }
     }
+    // Once a continued record is caught up: the options given override the computer's part the
+    // record gave, saying so, and the record keeps what holds from here (a record without a
+    // part goes on as the options say, as it always did).
+    void ContinueComputer(const app::Options& options) {
+        const ComputerSettings recorded = computer->Settings();
+        if (!computerRecorded) {
+            recorder.RecordComputer(RecordedPart(recorded));
+            return;
+        }
+        const ComputerSettings wanted = OverriddenBy(options, recorded);
+        if (SameComputer(wanted, recorded)) return;
+        std::fprintf(
+            stderr,
+            "valdren: the record's computer played %s; as the command line asks, it plays %s\n",
+            DescribeComputer(recorded).c_str(), DescribeComputer(wanted).c_str());
+        computer->Adopt(wanted);
+        recorder.RecordComputer(RecordedPart(wanted));
+    }
+
     bool closing = false;
     platform::SdlPlatform* sdl = nullptr;
 };
@@ -407,6 +467,19 @@ int main(int argc, char** argv) {
         }
         computer = std::make_unique<ComputerSource>(continued ? match.source.get() : &live,
                                                     ComputerSettingsFrom(computerOptions), recorded);
+        match.computer = computer.get();
+        if (continued) {
+            // The record's part holds from the frame it was given on, F2 hand-overs after it.
+            continued->OnRecordedComputer([&match](const RecordedComputer& part) {
+                ComputerSettings settings = match.computer->Settings();
+                ApplyRecordedPart(part, &settings);
+                match.computer->Adopt(settings);
+                match.computerRecorded = true;
+            });
+            continued->OnCaughtUp([&match, &options] { match.ContinueComputer(options); });
+        } else {
+            match.recorder.RecordComputer(RecordedPart(computer->Settings()));
+        }
     }
     driver.SetSource(computer ? computer.get() : match.source.get());
 

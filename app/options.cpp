@@ -147,7 +147,9 @@ constexpr OptionRow kOptions[] = {
     {"replay", 0, Argument::Required, "FILE", "play the match record FILE back in the window",
      SetText<&Options::replayFile>},
     {"headless", 0, Argument::None, nullptr,
-     "with --replay: play it without a window, as fast as possible, and print the final state",
+     "no window: with --replay, play the record as fast as possible and print the final state; "
+     "with --computer=both, play a tournament; with --host or --join and --script, play the "
+     "script's side",
      [](Options& o, const char*, std::string*) { return o.headless = true; }},
     {"host", 0, Argument::Optional, "PORT",
      "wait for an opponent to join over the network (port 7207 unless PORT) and play Friendly",
@@ -234,6 +236,7 @@ constexpr OptionRow kOptions[] = {
          }
          o.computerFriendly = side != "enemy";
          o.computerEnemy = side != "friendly";
+         o.computerGiven = true;
          return true;
      }},
     {"level", 0, Argument::Required, "LEVEL",
@@ -255,6 +258,7 @@ constexpr OptionRow kOptions[] = {
      }},
     {"seed", 0, Argument::Required, "S", "the computer's tie-break seed (a whole number)",
      [](Options& o, const char* v, std::string* why) {
+         o.seedGiven = true;
          return ParseWhole(v, 0, UINT64_MAX / 2, &o.seed, why);
      }},
     {"scenario", 0, Argument::Required, "N",
@@ -281,12 +285,36 @@ std::string ComputerConflict(const Options& o) {
     return "";
 }
 
+// A headless tournament plays its matches without a window, a record or a network: an option
+// of those would be ignored, so it is refused. Empty when none is given.
+std::string TournamentConflict(const Options& o) {
+    const struct {
+        bool given;
+        const char* name;
+    } ignored[] = {
+        {o.continueMatch, "--continue"},      {!o.scriptFile.empty(), "--script"},
+        {!o.frameLog.empty(), "--frame-log"}, {o.rendererGiven, "--renderer"},
+        {o.scaleModeGiven, "--scale-mode"},   {o.scaleGiven, "--scale"},
+        {o.volume >= 0, "--volume"},          {o.muted >= 0, "--mute"},
+        {o.ambient >= 0, "--ambient"},
+    };
+    for (const auto& option : ignored) {
+        if (option.given) {
+            return std::string(option.name) +
+                   " has no use in a tournament (--headless --computer=both), which plays without "
+                   "a window or a record";
+        }
+    }
+    return "";
+}
+
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
     if (o.help || o.version) return "";
     // The computer player's options: a headless tournament needs nothing else.
     const std::string computer = ComputerConflict(o);
-    if (!computer.empty() || (o.headless && o.computerFriendly && o.computerEnemy)) return computer;
+    if (!computer.empty()) return computer;
+    if (o.headless && o.computerFriendly && o.computerEnemy) return TournamentConflict(o);
     if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
     const bool network = o.hosting || !o.joinHost.empty();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
@@ -296,7 +324,8 @@ std::string Conflict(const Options& o) {
     if (!network && !o.scriptFile.empty()) return "--script needs --host or --join";
     if (!network && !o.frameLog.empty()) return "--frame-log needs --host or --join";
     if (o.headless && o.replayFile.empty() && o.scriptFile.empty()) {
-        return "--headless needs --replay FILE, or --script FILE with --host or --join";
+        return "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE "
+               "with --host or --join";
     }
     return "";
 }

@@ -38,11 +38,13 @@ struct Options {
     // --- The computer player ------------------------------------------------------------
     bool computerFriendly = false;   // --computer=friendly or both
     bool computerEnemy = false;      // --computer (enemy) or both
+    bool computerGiven = false;      // --computer was given (it overrides a continued record's)
     std::string level = "normal";    // --level: what the computer plays (and F2 hands over to)
     bool levelGiven = false;         // --level was given: the settings file's level is not used
     std::string vsLevel;             // --vs-level: the other level of a tournament
     int matches = 0;                 // --matches: a headless tournament's length (0: not given)
     uint64_t seed = 1;               // --seed: the computer's tie-breaks
+    bool seedGiven = false;
     int scenario = 0;                // --scenario: 1 or 2 for a tournament (0: not given)
 };
 

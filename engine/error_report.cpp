@@ -82,8 +82,16 @@ void WinDX::ReportError() {
     const std::string text =
         std::string("Unable to start Tavrik.\n\n") + title + "\n\n" + StatusAdvice(status);
     platform::Host().MessageBox(0, text.c_str(), "Tavrik", win::MB_OK);
-    const std::string line = std::string("Tavrik ") + title + "\n";
+    // The sound system's own reason, where it gave one, follows the report's texts: the box says
+    // only that the device failed.
+    std::string reason;
+    if (status == SOUNDINIT_FAILED || status == SOUNDCOOP_FAILED) {
+        reason = platform::Host().SoundFailure();
+    }
+    const std::string line =
+        std::string("Tavrik ") + title + (reason.empty() ? "" : " - " + reason) + "\n";
     DebugLog.Write(line.c_str(), "");
+    if (!reason.empty()) std::fputs(line.c_str(), stderr);
 }
 
 void WinDX::RaiseError(int32_t code) {

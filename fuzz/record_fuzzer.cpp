@@ -1,13 +1,15 @@
 // libFuzzer target for match records: any bytes read as a record. A record that is accepted
-// must hold together (entries in frame order, within the limits, nothing past the bytes read)
-// and mean one thing: its frames written anew and read again give the same input frame by
-// frame. Its header is checked against a game as --continue and --replay check it.
+// must hold together (within the limits, nothing kept beyond the bytes read) and mean one thing:
+// its frames and the computer's parts written anew and read again give the same input frame by
+// frame and the same parts at the same frames. Its header is checked against a game as
+// --continue and --replay check it.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <zlib.h>
 
@@ -60,35 +62,52 @@ void CheckOne(std::string_view bytes) {
         return;
     }
     FUZZ_CHECK(record.validBytes <= size);
+    FUZZ_CHECK(record.entryBytes.size() <= record.validBytes);
+    FUZZ_CHECK(record.entryCount <= record.entryBytes.size() / 6);  // the smallest entry
     FUZZ_CHECK(record.frames >= 0 && record.frames <= RECORD_MAX_FRAMES);
+    FUZZ_CHECK(record.lastEntryFrame >= 0 && record.lastEntryFrame <= record.frames);
     FUZZ_CHECK(record.warning.empty() == (record.validBytes == size));
-    int64_t lastFrame = 0, lastInput = -1;
-    for (const RecordEntry& e : record.entries) {
-        FUZZ_CHECK(e.frame >= lastFrame && e.frame < RECORD_MAX_FRAMES);
-        FUZZ_CHECK(!e.hasOps || e.frame > lastInput);
-        CheckInput(e.input);
-        lastFrame = e.frame;
-        if (e.hasOps) lastInput = e.frame;
-    }
     const std::vector<DataFileStamp> files = {{"maps\\boommap.txt", 10, 20}};
     if (!CheckRecordFitsGame(record.header, "1.0", files, &error)) {
         FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
     }
     if (record.frames > kPlayedFrames) return;
 
-    std::string again = RecordEncoder::EncodeHeader(record.header);
+    // Written anew: every frame's input, and each computer's part where it holds from.
+    RecordHeader header = record.header;
+    header.format = RECORD_FORMAT_VERSION;
+    std::string again = RecordEncoder::EncodeHeader(header);
     RecordEncoder encoder;
     RecordPlayer player(record);
-    while (!player.AtEnd()) encoder.AddFrame(player.Next(), &again);
+    FrameInput previous;
+    while (!player.AtEnd()) {
+        const FrameInput& input = player.Next();
+        if (!(input == previous)) CheckInput(input);
+        previous = input;
+        if (const RecordedComputer* part = player.ComputerFromHere())
+            encoder.AddComputer(*part, &again);
+        encoder.AddFrame(input, &again);
+    }
     encoder.MarkPlayed(&again);
+    player.ReadRest();
+    if (const RecordedComputer* part = player.ComputerFromHere())
+        encoder.AddComputer(*part, &again);
     Record reread;
     FUZZ_CHECK(ParseRecord(again, &reread, &error));
     FUZZ_CHECK(reread.warning.empty() && reread.frames == record.frames);
     FUZZ_CHECK(reread.header.gameVersion == record.header.gameVersion);
     FUZZ_CHECK(reread.header.files == record.header.files);
     RecordPlayer first(record), second(reread);
-    while (!first.AtEnd()) FUZZ_CHECK(first.Next() == second.Next());
+    while (!first.AtEnd()) {
+        FUZZ_CHECK(first.Next() == second.Next());
+        const RecordedComputer *a = first.ComputerFromHere(), *b = second.ComputerFromHere();
+        FUZZ_CHECK((a == nullptr) == (b == nullptr) && (!a || *a == *b));
+    }
     FUZZ_CHECK(second.AtEnd());
+    first.ReadRest();
+    second.ReadRest();
+    const RecordedComputer *a = first.ComputerFromHere(), *b = second.ComputerFromHere();
+    FUZZ_CHECK((a == nullptr) == (b == nullptr) && (!a || *a == *b));
 }
 
 }  // namespace

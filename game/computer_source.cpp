@@ -236,6 +236,15 @@ ComputerSource::ComputerSource(FrameSource* inner, ComputerSettings settings,
       recorded_(std::move(recorded)),
       hands_{ComputerHand(&settings_), ComputerHand(&settings_)} {}
 
+void ComputerSource::Adopt(const ComputerSettings& settings) {
+    for (Side side : {FRIENDLY, ENEMY}) {
+        settings_.plays[side] = settings.plays[side];
+        settings_.level[side] = settings.level[side];
+        hands_[side].Forget();
+    }
+    settings_.seed = settings.seed;
+}
+
 void ComputerSource::BeginShownFrame(const FrameInput& live) {
     inner_->BeginShownFrame(live);
     const bool fastKey = live.keys[win::VK_SPACE] || live.pointer.left;

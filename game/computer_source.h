@@ -104,6 +104,9 @@ class ComputerSource : public FrameSource {
     bool Watched() const override { return inner_->Watched(); }
 
     const ComputerSettings& Settings() const { return settings_; }
+    // The sides, levels and seed from now on (a continued record's, or the command line's over
+    // it); any plan under way is dropped.
+    void Adopt(const ComputerSettings& settings);
     bool Plays(Side side) const { return settings_.plays[side]; }
 
   private:

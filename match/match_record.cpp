@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "byte_io.h"
@@ -33,15 +34,16 @@ void PutBlock(const std::string& body, std::string* out) {
 
 enum class BlockResult { Good, Cut, Damaged };
 
-// One block: its body when the length is sane, the bytes are all there and the checksum holds.
-BlockResult ReadBlock(bytes::Reader* in, std::string_view* body) {
+// One block: its body when the length is sane, the bytes are all there and (unless the bytes
+// were checked before) the checksum holds.
+BlockResult ReadBlock(bytes::Reader* in, std::string_view* body, bool check = true) {
     const uint64_t length = in->Varint();
     if (in->Failed()) return BlockResult::Cut;
     if (length == 0 || length > RECORD_MAX_BLOCK) return BlockResult::Damaged;
     *body = in->Bytes(length);
     const uint32_t crc = in->Little<uint32_t>();
     if (in->Failed()) return BlockResult::Cut;
-    return Crc(*body) == crc ? BlockResult::Good : BlockResult::Damaged;
+    return !check || Crc(*body) == crc ? BlockResult::Good : BlockResult::Damaged;
 }
 
 // The most bytes one entry takes: its length, its body and its checksum.
@@ -78,13 +80,40 @@ bool ParseHeader(std::string_view body, RecordHeader* header) {
     return in.Done();
 }
 
-// An entry's body, applied to the input of the frames before it; false when it breaks the
-// format's rules.
-bool ParseEntry(std::string_view body, RecordEntry* entry, uint64_t* delta) {
+// The levels are kept in records by their numbers.
+static_assert(static_cast<int>(ComputerLevel::Random) == 0 &&
+                  static_cast<int>(ComputerLevel::Hard) == 4,
+              "ComputerLevel's numbers are in match records: add new levels after Hard");
+constexpr uint8_t kLastLevel = static_cast<uint8_t>(ComputerLevel::Hard);
+
+// What one entry holds.
+struct EntryBody {
+    uint64_t delta = 0;
+    bool hasOps = false;       // changes of the input, applied to the input given
+    bool hasComputer = false;  // the computer's part
+    RecordedComputer computer;
+};
+
+// An entry's body, its changes applied to *input (left as it was when there are none); false
+// when it breaks the format's rules.
+bool DecodeEntry(std::string_view body, uint16_t format, FrameInput* input, EntryBody* entry) {
     bytes::Reader in(body);
-    *delta = in.Varint();
-    if (in.Failed() || *delta > static_cast<uint64_t>(RECORD_MAX_FRAMES)) return false;
-    ReadInputChanges(in, &entry->input, &entry->hasOps);
+    entry->delta = in.Varint();
+    if (in.Failed() || entry->delta > static_cast<uint64_t>(RECORD_MAX_FRAMES)) return false;
+    if (in.AtEnd()) return true;  // a mark
+    if (format >= 2 && static_cast<uint8_t>(body[in.Position()]) == RECORD_OP_COMPUTER) {
+        in.U8();
+        const uint8_t sides = in.U8(), friendly = in.U8(), enemy = in.U8();
+        entry->computer.seed = in.Little<uint64_t>();
+        if (!in.Done() || sides > 3 || friendly > kLastLevel || enemy > kLastLevel) return false;
+        entry->hasComputer = true;
+        entry->computer.plays[FRIENDLY] = (sides & 1) != 0;
+        entry->computer.plays[ENEMY] = (sides & 2) != 0;
+        entry->computer.level[FRIENDLY] = static_cast<ComputerLevel>(friendly);
+        entry->computer.level[ENEMY] = static_cast<ComputerLevel>(enemy);
+        return true;
+    }
+    ReadInputChanges(in, input, &entry->hasOps);
     return in.Ok();
 }
 
@@ -132,10 +161,10 @@ std::string RecordEncoder::EncodeHeader(const RecordHeader& header) {
     return out;
 }
 
-void RecordEncoder::Resume(const FrameInput& last, int64_t framesPlayed) {
+void RecordEncoder::Resume(const FrameInput& last, int64_t framesPlayed, int64_t lastEntryFrame) {
     last_ = last;
     frames_ = framesPlayed;
-    lastEntryFrame_ = framesPlayed;
+    lastEntryFrame_ = lastEntryFrame;
     covered_ = framesPlayed;
 }
 
@@ -153,6 +182,18 @@ void RecordEncoder::MarkPlayed(std::string* out) {
     if (frames_ <= covered_) return;
     AppendEntry(frames_, std::string(), out);
     covered_ = frames_;
+}
+
+void RecordEncoder::AddComputer(const RecordedComputer& computer, std::string* out) {
+    std::string part;
+    bytes::PutU8(RECORD_OP_COMPUTER, &part);
+    bytes::PutU8(
+        static_cast<uint8_t>((computer.plays[FRIENDLY] ? 1 : 0) | (computer.plays[ENEMY] ? 2 : 0)),
+        &part);
+    bytes::PutU8(static_cast<uint8_t>(computer.level[FRIENDLY]), &part);
+    bytes::PutU8(static_cast<uint8_t>(computer.level[ENEMY]), &part);
+    PutLittle<uint64_t>(computer.seed, &part);
+    AppendEntry(frames_, part, out);
 }
 
 void RecordEncoder::AppendEntry(int64_t frame, const std::string& ops, std::string* out) {
@@ -183,8 +224,9 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
         *error = "the record is cut short in its header";
         return false;
     }
-    if (format != RECORD_FORMAT_VERSION) {
-        *error = "the record is of format " + std::to_string(format) + "; this game reads format " +
+    if (format < RECORD_OLDEST_FORMAT || format > RECORD_FORMAT_VERSION) {
+        *error = "the record is of format " + std::to_string(format) +
+                 "; this game reads formats " + std::to_string(RECORD_OLDEST_FORMAT) + " to " +
                  std::to_string(RECORD_FORMAT_VERSION) +
                  " (records are for the version that made them)";
         return false;
@@ -199,24 +241,22 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
         *error = "the record's header is damaged";
         return false;
     }
-    out->validBytes = in.Position();
+    const size_t entriesStart = in.Position();
+    out->validBytes = entriesStart;
     out->fileBytes = bytes.size();
 
+    // Nothing is kept for an entry but its bytes, so that what a record costs is bounded by its
+    // size whatever its entries are (11 million marks once took gigabytes).
     int64_t frame = 0;
     int64_t lastInputFrame = -1;
     FrameInput input;  // the input the entries so far leave
     while (!in.AtEnd()) {
         const size_t start = in.Position();
         const BlockResult block = ReadBlock(&in, &body);
-        RecordEntry entry;
-        entry.input = input;
-        uint64_t delta = 0;
-        bool good = block == BlockResult::Good && ParseEntry(body, &entry, &delta);
-        if (good) {
-            entry.frame = frame + static_cast<int64_t>(delta);
-            good = (!entry.hasOps || entry.frame > lastInputFrame) &&
-                   entry.frame + 1 <= RECORD_MAX_FRAMES;
-        }
+        EntryBody entry;
+        bool good = block == BlockResult::Good && DecodeEntry(body, format, &input, &entry);
+        const int64_t at = frame + static_cast<int64_t>(entry.delta);
+        if (good) good = (!entry.hasOps || at > lastInputFrame) && at + 1 <= RECORD_MAX_FRAMES;
         if (!good) {
             // Only the entry being written when the game stopped can be cut or damaged by the
             // stop; anything else means the file was changed, and nothing of it is trusted.
@@ -229,14 +269,15 @@ bool ParseRecord(std::string_view bytes, Record* out, std::string* error) {
                            " and was left out";
             break;
         }
-        frame = entry.frame;
-        input = entry.input;
-        if (entry.hasOps) lastInputFrame = entry.frame;
-        const int64_t covered = entry.hasOps ? entry.frame + 1 : entry.frame;
+        frame = at;
+        out->lastEntryFrame = at;
+        if (entry.hasOps) lastInputFrame = at;
+        const int64_t covered = entry.hasOps ? at + 1 : at;
         if (covered > out->frames) out->frames = covered;
-        out->entries.push_back(std::move(entry));
+        ++out->entryCount;
         out->validBytes = in.Position();
     }
+    out->entryBytes.assign(bytes.substr(entriesStart, out->validBytes - entriesStart));
     return true;
 }
 
@@ -310,12 +351,46 @@ bool ReadRecordFile(const std::string& path, std::string* bytes, std::string* er
 
 // --- RecordPlayer ----------------------------------------------------------------------------
 
-const FrameInput& RecordPlayer::Next() {
-    const std::vector<RecordEntry>& entries = record_->entries;
-    while (entry_ < entries.size() && entries[entry_].frame <= frame_) {
-        const RecordEntry& e = entries[entry_++];
-        if (e.hasOps && e.frame == frame_) input_ = e.input;
+RecordPlayer::RecordPlayer(const Record& record) : record_(&record), in_(record.entryBytes) {}
+
+// Decodes the next entry unless one is waiting; false when there is none. The bytes were
+// checked when the record was read.
+bool RecordPlayer::Peek() {
+    if (havePending_) return true;
+    if (in_.AtEnd()) return false;
+    std::string_view body;
+    ReadBlock(&in_, &body, false);
+    pending_.input = input_;
+    EntryBody entry;
+    DecodeEntry(body, record_->header.format, &pending_.input, &entry);
+    entryFrame_ += static_cast<int64_t>(entry.delta);
+    pending_.frame = entryFrame_;
+    pending_.hasOps = entry.hasOps;
+    pending_.hasComputer = entry.hasComputer;
+    pending_.computer = entry.computer;
+    havePending_ = true;
+    return true;
+}
+
+// Applies the entries up to the frame: an entry with changes is at the very frame it changes.
+void RecordPlayer::Take(int64_t upTo) {
+    computerHere_ = false;
+    while (Peek() && pending_.frame <= upTo) {
+        if (pending_.hasOps) input_ = pending_.input;
+        if (pending_.hasComputer) {
+            computer_ = pending_.computer;
+            computerHere_ = true;
+        }
+        havePending_ = false;
     }
+}
+
+const FrameInput& RecordPlayer::Next() {
+    Take(frame_);
     ++frame_;
     return input_;
+}
+
+void RecordPlayer::ReadRest() {
+    Take(INT64_MAX);
 }

@@ -11,6 +11,7 @@
 
 #include "game_state.h"
 #include "match_files.h"
+#include "notice.h"
 #include "turn_states.h"
 
 namespace {
@@ -156,12 +157,19 @@ void MatchRecorder::Resume(const std::string& path, const Record& record) {
     }
     RecordPlayer player(record);
     while (!player.AtEnd()) player.Next();
-    encoder_.Resume(player.Last(), record.frames);
+    encoder_.Resume(player.Last(), record.frames, record.lastEntryFrame);
+    format_ = record.header.format;
     previous_ = player.Last();
     replayed_ = record.frames;
     matchChanged_ = true;
     active_ = true;
     platform::WatchMessageBoxes(this);
+}
+
+bool MatchRecorder::RecordComputer(const RecordedComputer& computer) {
+    if (!active_ || format_ < 2) return false;
+    encoder_.AddComputer(computer, &pending_);
+    return true;
 }
 
 void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& change) {
@@ -259,4 +267,27 @@ void MatchRecorder::Fail(const std::string& why) {
     fd_ = -1;
     active_ = false;
     pending_.clear();
+}
+
+// --- RecordFailureNotice ---------------------------------------------------------------------
+
+void RecordFailureNotice::AfterShownFrame(const MatchRecorder& recorder, int32_t turn) {
+    switch (phase_) {
+        case Phase::Recording:
+            if (recorder.Failure().empty()) return;
+            phase_ = Phase::Shown;
+            turn_ = turn;
+            [[fallthrough]];
+        case Phase::Shown:
+            // Said again on every frame: the computer's line is set while its frames are stepped.
+            if (turn == turn_) {
+                SetNotice(NoticePlace::Top, kText);
+                return;
+            }
+            if (NoticeText(NoticePlace::Top) == kText) SetNotice(NoticePlace::Top, "");
+            phase_ = Phase::Over;
+            return;
+        case Phase::Over:
+            return;
+    }
 }

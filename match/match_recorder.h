@@ -63,6 +63,11 @@ class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher 
     // cut or damaged last entry is cut off first, after a copy of the file is kept beside it.
     void Resume(const std::string& path, const Record& record);
 
+    // The computer player's part from the next frame on: a new match's at its start, a
+    // continued one's where the command line changed it. A record of format 1 has no place for
+    // it: false, and nothing is written.
+    bool RecordComputer(const RecordedComputer& computer);
+
     void FrameStepped(const FrameInput& input, const TurnChange& change) override;
 
     // Writes and syncs what is pending and closes the file (at the end of the program).
@@ -85,6 +90,7 @@ class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher 
     std::string folder_, path_, gameVersion_, failure_;
     int fd_ = -1;
     int64_t startTime_ = 0;
+    uint16_t format_ = RECORD_FORMAT_VERSION;  // of the file written (a resumed one keeps its own)
     int64_t replayed_ = 0;  // frames of a resumed record still to be seen again
     bool matchChanged_ = false;
     FrameInput previous_;
@@ -95,4 +101,19 @@ class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher 
     Clock::time_point firstInput_{};
     Clock::time_point lastWrite_ = Clock::now();
     SyncWorker sync_;
+};
+
+// "This match cannot be recorded" on the top line of the picture, from the shown frame on which
+// the record failed until the next End Turn; it holds the line over the computer player's own
+// line there, and then leaves the line to it.
+class RecordFailureNotice {
+  public:
+    static constexpr const char* kText = "This match cannot be recorded";
+    // After every shown frame, with the turn the match is in.
+    void AfterShownFrame(const MatchRecorder& recorder, int32_t turn);
+
+  private:
+    enum class Phase { Recording, Shown, Over };
+    Phase phase_ = Phase::Recording;
+    int32_t turn_ = 0;
 };

@@ -12,12 +12,42 @@ std::unique_ptr<Record> LoadRecordForGame(const std::string& path, const std::st
     return record;
 }
 
+RecordedComputer RecordedPart(const ComputerSettings& settings) {
+    RecordedComputer part;
+    for (Side side : {FRIENDLY, ENEMY}) {
+        part.plays[side] = settings.plays[side];
+        part.level[side] = settings.level[side];
+    }
+    part.seed = settings.seed;
+    return part;
+}
+
+void ApplyRecordedPart(const RecordedComputer& part, ComputerSettings* settings) {
+    for (Side side : {FRIENDLY, ENEMY}) {
+        settings->plays[side] = part.plays[side];
+        settings->level[side] = part.level[side];
+    }
+    settings->seed = part.seed;
+}
+
 void ContinueSource::BeginShownFrame(const FrameInput& live) { live_.BeginShownFrame(live); }
+
+void ContinueSource::TellComputer() const {
+    const RecordedComputer* computer = player_.ComputerFromHere();
+    if (computer && computerTold_) computerTold_(*computer);
+}
 
 bool ContinueSource::NextFrame(FrameInput* input) {
     if (!player_.AtEnd()) {
         *input = player_.Next();
+        TellComputer();
         return true;
+    }
+    if (!liveBegun_) {
+        liveBegun_ = true;
+        player_.ReadRest();
+        TellComputer();
+        if (caughtUp_) caughtUp_();
     }
     return live_.NextFrame(input);
 }

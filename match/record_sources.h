@@ -2,9 +2,11 @@
 // without drawing, then live play) and replaying it in the window.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "computer_source.h"
 #include "frame_driver.h"
 #include "match_record.h"
 
@@ -14,17 +16,34 @@
 std::unique_ptr<Record> LoadRecordForGame(const std::string& path, const std::string& gameVersion,
                                           std::string* error, std::string* warning);
 
+// The computer player's part as a record keeps it; and back, into settings whose other fields
+// (pace, thread) stay as they are.
+RecordedComputer RecordedPart(const ComputerSettings& settings);
+void ApplyRecordedPart(const RecordedComputer& part, ComputerSettings* settings);
+
 // Continue: every frame of the record in the first shown frame, then this machine's live input.
 class ContinueSource : public FrameSource {
   public:
     explicit ContinueSource(const Record& record) : player_(record) {}
+    // Tells of the computer's part where the record gives it, before the frame it holds from
+    // is handed out (a part given after the record's last frame: before the first live frame).
+    void OnRecordedComputer(std::function<void(const RecordedComputer&)> told) {
+        computerTold_ = std::move(told);
+    }
+    // Called once, after the record's frames and before the first live frame.
+    void OnCaughtUp(std::function<void()> then) { caughtUp_ = std::move(then); }
     void BeginShownFrame(const FrameInput& live) override;
     bool NextFrame(FrameInput* input) override;
     bool CaughtUp() const { return player_.AtEnd(); }
 
   private:
+    void TellComputer() const;
+
     RecordPlayer player_;
     LiveSource live_;
+    std::function<void(const RecordedComputer&)> computerTold_;
+    std::function<void()> caughtUp_;
+    bool liveBegun_ = false;
 };
 
 // Replay in the window: one recorded frame a shown frame; Space pauses and goes on, Right held

@@ -68,6 +68,7 @@ public:
     int extraPitchPixels = 0;    // back buffer rows this many pixels wider than asked
     int frameLeft = 3, frameTop = 26, frameRight = 3, frameBottom = 3;  // captioned window frame
     std::map<FailPoint, win::HResult> failures;  // failing start-up calls, with their error
+    std::string soundFailure;    // the sound system's reason for a failing sound call
     int lockFailures = 0;        // the next this many locks fail
     win::HResult presentResult = win::DD_OK;  // result of the next presentations
     int presentResultCount = 0;  // how many presentations get presentResult (-1: all)
@@ -167,6 +168,7 @@ public:
                    unsigned type) override;
     bool CreateDisplay(Display** out) override;
     bool CreateSoundDevice(SoundDevice** out) override;
+    std::string SoundFailure() const override { return soundFailure; }
     void SkipPresentation() override { ++skippedPresentations; }
 
     // Used by the backend's surfaces.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/win_constants.h"
 
@@ -140,6 +141,9 @@ public:
     // Display and sound devices; false means the device could not be made.
     virtual bool CreateDisplay(Display** out) = 0;
     virtual bool CreateSoundDevice(SoundDevice** out) = 0;
+    // Why the sound device could not be made or started, in the sound system's own words
+    // (empty when it was, or when the system gave no reason): added to the engine's report.
+    virtual std::string SoundFailure() const { return {}; }
 
     // Waits out one frame period when a frame is not presented, so that an idle game is
     // paced like a presenting one.

@@ -65,9 +65,12 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"maps"}, "unexpected argument 'maps'"},
         {{"--version", "extra"}, "unexpected argument 'extra'"},
         {{"--replay"}, "option '--replay' needs a value"},
-        {{"--headless"}, "--headless needs --replay FILE, or --script FILE with --host or --join"},
+        {{"--headless"},
+         "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE with "
+         "--host or --join"},
         {{"--continue", "--headless"},
-         "--headless needs --replay FILE, or --script FILE with --host or --join"},
+         "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE with "
+         "--host or --join"},
         {{"--host=0"}, "invalid value '0' for --host: the port must be a number from 1 to 65535"},
         {{"--host=65536"},
          "invalid value '65536' for --host: the port must be a number from 1 to 65535"},
@@ -111,7 +114,8 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--script", "m.vrec"}, "--script needs --host or --join"},
         {{"--frame-log", "f.txt"}, "--frame-log needs --host or --join"},
         {{"--host", "--headless"},
-         "--headless needs --replay FILE, or --script FILE with --host or --join"},
+         "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE with "
+         "--host or --join"},
         {{"--continue", "--replay", "m.vrec"}, "--continue and --replay exclude each other"},
         {{"--continue="}, "invalid value '' for --continue: an empty value"},
         {{"--renderer=gpu"}, "invalid value 'gpu' for --renderer: use auto, accelerated or software"},
@@ -238,9 +242,38 @@ TEST(OptionsTest, ComputerOptions) {
         EXPECT_FALSE(parsed.ok) << c.words[0];
         EXPECT_EQ(parsed.error, c.error) << c.words[0];
     }
+    // The tournament plays without a window, a record or a network: what it would ignore is
+    // refused, naming the option.
+    for (const std::string ignored :
+         {"--continue", "--continue=m.vrec", "--script=m.vrec", "--frame-log=f.txt",
+          "--renderer=software", "--scale-mode=integer", "--scale=2", "--volume=10", "--mute",
+          "--ambient=off"}) {
+        const Parsed parsed = Parse({"--headless", "--computer=both", "--matches=2", ignored});
+        EXPECT_FALSE(parsed.ok) << ignored;
+        EXPECT_EQ(parsed.error, ignored.substr(0, ignored.find('=')) +
+                                    " has no use in a tournament (--headless --computer=both), "
+                                    "which plays without a window or a record");
+    }
+    EXPECT_TRUE(
+        Parse({"--headless", "--computer=both", "--data", "d", "--seed=3", "--level=hard"}).ok);
     const std::string help = app::HelpText("valdren");
     for (const char* name : {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL", "--matches N",
                              "--seed S", "--scenario N"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
+    }
+    // --headless serves the tournament as well as the replay and the scripted network side.
+    std::string flat;
+    for (char c : help) {
+        if (c == '\n' || c == ' ') {
+            if (!flat.empty() && flat.back() != ' ') flat += ' ';
+        } else {
+            flat += c;
+        }
+    }
+    const size_t headless = flat.find("--headless ");
+    ASSERT_NE(headless, std::string::npos);
+    const std::string line = flat.substr(headless, flat.find(" --host[", headless) - headless);
+    for (const char* use : {"--replay", "--computer=both", "--script"}) {
+        EXPECT_NE(line.find(use), std::string::npos) << line;
     }
 }

@@ -118,6 +118,40 @@ TEST_F(EngineTest, SetupThatNeverInitializesReportsNoInit) {
                      "Tavrik)\n  ");
 }
 
+// The sound system's own reason for a failed sound device follows the report's texts, which stay
+// as they are: at the end of the log's line and on standard error. Other failures have none.
+TEST_F(EngineTest, ASoundFailureAddsTheSoundSystemsReasonAfterTheReport) {
+    const struct {
+        FailPoint point;
+        int32_t status;
+        bool reasoned;
+    } cases[] = {
+        {FailPoint::SoundObject, SOUNDINIT_FAILED, true},
+        {FailPoint::SoundCooperativeLevel, SOUNDCOOP_FAILED, true},
+        {FailPoint::DisplayObject, DDSTART_FAILED, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.status);
+        host.failures = {{c.point, win::DDERR_GENERIC}};
+        host.soundFailure = "SDL: Couldn't open /full/disk.raw";
+        host.messageBoxes.clear();
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Tavrik.Initialize(0, 720, 720));
+        Tavrik.ReportError();
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(Tavrik.status, c.status);
+        ASSERT_EQ(host.messageBoxes.size(), 1u);
+        EXPECT_EQ(host.messageBoxes[0].text,
+                  ReportText(StatusTitle(c.status), StatusAdvice(c.status)));
+        const std::string line = std::string("Tavrik ") + StatusTitle(c.status) +
+                                 (c.reasoned ? " - SDL: Couldn't open /full/disk.raw" : "") + "\n";
+        const std::string log = Log();
+        EXPECT_EQ(log.substr(log.size() - line.size() - 2), line + "  ") << log;
+        EXPECT_EQ(err, c.reasoned ? line : "");
+        Tavrik.CleanUp();
+    }
+}
+
 TEST_F(EngineTest, ScreenDeeperThan16BitsFailsBeforeAnyWindow) {
     for (int fullscreen : {0, 1}) {
         SCOPED_TRACE(fullscreen);

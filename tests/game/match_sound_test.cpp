@@ -35,6 +35,7 @@
 #include "reference_frames.h"
 #include "roster.h"
 #include "support/program_state.h"
+#include "support/run_program.h"
 #include "support/test_dir.h"
 #include "version.h"
 
@@ -472,6 +473,35 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
     if (const char* keep = std::getenv("VALDREN_KEEP_CAPTURE")) {
         fs::copy_file(TestDirectory() + "/heard.raw", keep, fs::copy_options::overwrite_existing);
     }
+}
+
+// A sound device that cannot be opened (SDL's disk driver writing where nothing can be written)
+// shows the box as the engine always did, then says why in SDL's words: after the box's text on
+// standard error (where no box can be shown), and at the end of debug.txt's last line.
+TEST_F(MatchSoundTest, AnUnwritableSoundFileIsReportedWithSdlsReason) {
+    const fs::path folder = TestDirectory() + "/folder";
+    fs::create_directories(folder);
+    for (const char* data : {"chars", "maps", "images"}) {
+        fs::create_directory_symlink(fs::path(VALDREN_GAME_DIR) / data, folder / data);
+    }
+    const std::string log = (folder / "debug.txt").string();
+    const std::string sound = TestDirectory() + "/no such folder/sound.raw";
+    const ProgramRun run = RunProgramUntil(
+        TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren", {"--data", folder.string()},
+        {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + sound,
+         "DISPLAY=", "WAYLAND_DISPLAY=",  // no box can be shown: its text goes to the terminal
+         "HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=", "XDG_CONFIG_HOME="},
+        [&](const ProgramRun&) { return ReadText(log).find("Tavrik Error") != std::string::npos; });
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string title =
+        "Error: SOUNDCOOP_FAILED (Unable to set Direct Sound Cooperative Level";
+    const std::string reason = "Tavrik " + title + " - SDL: Couldn't open " + sound + "\n";
+    const std::string box = std::string("Tavrik: Unable to start Tavrik.\n\n") + title +
+                            "\n\nTavrik unable to set Direct Sound cooperative level. Is sound "
+                            "card installed and working?\n";
+    EXPECT_NE(run.err.find(box + reason), std::string::npos) << run.err;
+    const std::string written = ReadText(log);
+    EXPECT_EQ(written.substr(written.size() - reason.size() - 4), "  " + reason + "  ") << written;
 }
 
 }  // namespace

@@ -8,10 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "match_sound.h"
+#include "support/run_program.h"
+#include "support/test_dir.h"
 #include "turn_states.h"
 
 namespace {
@@ -209,6 +212,47 @@ TEST(SoundCuesTest, StepsGiveTheirEffects) {
     EXPECT_TRUE(AmbientBelongs(view(STATE_ESCAPE_MENU)));
     EXPECT_FALSE(AmbientBelongs(view(STATE_HELP)));
     EXPECT_FALSE(AmbientBelongs(view(STATE_RESULT)));
+}
+
+// valdren-sounds writes every effect as a WAV file; one it cannot write whole (a full disk shows
+// only when the file is closed) ends it with the file, the cause and status 1.
+TEST(SoundsToolTest, WritesEveryEffectOrSaysWhyNot) {
+    namespace fs = std::filesystem;
+    const std::string out = TestDirectory() + "/sounds";
+    fs::create_directories(out);
+    ProgramRun run = RunProgramIn(TestDirectory(), VALDREN_SOUNDS_TOOL, {out});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    for (int i = 0; i < kSoundEffectCount; ++i) {
+        const std::string name = SoundEffectName(static_cast<SoundEffect>(i));
+        EXPECT_EQ(fs::file_size(out + "/" + name + ".wav"), 44 + 2 * Clips()[i].samples.size())
+            << name;
+        EXPECT_NE(run.out.find("| " + name + " | "), std::string::npos) << name;
+    }
+
+    // The shortest effect fits in the stream's buffer: only its close meets the full disk.
+    int shortest = 0;
+    for (int i = 1; i < kSoundEffectCount; ++i) {
+        if (Clips()[i].samples.size() < Clips()[shortest].samples.size()) shortest = i;
+    }
+    const std::string full = TestDirectory() + "/full";
+    fs::create_directories(full);
+    const std::string name = SoundEffectName(static_cast<SoundEffect>(shortest));
+    const std::string first = SoundEffectName(static_cast<SoundEffect>(0));
+    const struct {
+        std::string folder, file, cause;
+    } cases[] = {
+        {full, name, "No space left on device"},
+        {TestDirectory() + "/none", first, "No such file or directory"},
+    };
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to stand for a full disk";
+    fs::create_symlink("/dev/full", full + "/" + name + ".wav");
+    for (const auto& c : cases) {
+        run = RunProgramIn(TestDirectory(), VALDREN_SOUNDS_TOOL, {c.folder});
+        EXPECT_EQ(run.status, 1) << c.folder;
+        EXPECT_EQ(run.err, "valdren-sounds: " + c.folder + "/" + c.file +
+                               ".wav cannot be written: " + c.cause + "\n");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include "match_harness.h"
 
+#include <zlib.h>
+
+#include "byte_io.h"
 #include "frame_driver.h"
 #include "platform/platform.h"
 #include "windx.h"
@@ -79,6 +82,17 @@ void ResetMatchSession() {
     h.replay = nullptr;
     h.progress = MatchProgress{};
     h.observing = false;
+}
+
+std::string RecordBlock(std::string_view body) {
+    std::string block;
+    bytes::PutVarint(body.size(), &block);
+    block.append(body);
+    bytes::PutLittle<uint32_t>(
+        static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()))),
+        &block);
+    return block;
 }
 
 }  // namespace matches

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "match_progress.h"
 #include "match_recorder.h"
@@ -23,5 +24,8 @@ MatchRecorder& Recorder();
 ReplaySource* Replay();
 // Back to the start of a program: no source, no observers, nothing recorded.
 void ResetMatchSession();
+
+// A block of a record around the body: its length, the body, its checksum.
+std::string RecordBlock(std::string_view body);
 
 }  // namespace matches

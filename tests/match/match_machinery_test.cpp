@@ -15,6 +15,7 @@
 #include "attribute_panel.h"
 #include "battle_map.h"
 #include "combat.h"
+#include "computer_source.h"
 #include "escape_menu.h"
 #include "game_fixture.h"
 #include "game_state.h"
@@ -25,6 +26,7 @@
 #include "match_harness.h"
 #include "movement_rules.h"
 #include "net_match.h"
+#include "notice.h"
 #include "pointer_control.h"
 #include "result_screen.h"
 #include "roster.h"
@@ -348,6 +350,111 @@ TEST_F(MatchMachineryTest, EveryFramePlayedIsOnDiskWhileABoxIsOpen) {
     matches::FinishRecording();
     EXPECT_EQ(opened, (std::vector<std::string>{"<WinDX::ViewUpdate> Error: Surface Lost",
                                                 "The connection was lost."}));
+}
+
+// A continued record hands the computer player the part it gives, at the frame it gives it for
+// and before that frame's F2: the F2 hand-overs recorded after it apply on top of it.
+TEST_F(MatchMachineryTest, AContinuedRecordGivesTheComputerItsPartWhereItHolds) {
+    SetUpGame();
+    RecordHeader header;
+    header.gameVersion = "test";
+    std::string bytes = RecordEncoder::EncodeHeader(header);
+    RecordEncoder encoder;
+    RecordedComputer enemyHard, nobody;
+    enemyHard.plays[ENEMY] = true;
+    enemyHard.level[FRIENDLY] = enemyHard.level[ENEMY] = ComputerLevel::Hard;
+    enemyHard.seed = 3;
+    nobody.seed = 4;
+    encoder.AddComputer(enemyHard, &bytes);
+    FrameInput input;
+    for (int f = 0; f < 12; ++f) {
+        if (f == 8) encoder.AddComputer(nobody, &bytes);
+        input.keys[win::VK_F2] = f == 5 || f == 8;  // the help screen's owner: Friendly
+        encoder.AddFrame(input, &bytes);
+    }
+    encoder.MarkPlayed(&bytes);
+    Record record;
+    std::string error;
+    ASSERT_TRUE(ParseRecord(bytes, &record, &error)) << error;
+
+    ContinueSource continued(record);
+    ComputerSettings start;
+    start.worker = false;
+    ComputerSource computer(&continued, start, [&continued] { return !continued.CaughtUp(); });
+    continued.OnRecordedComputer([&computer](const RecordedComputer& part) {
+        ComputerSettings settings = computer.Settings();
+        ApplyRecordedPart(part, &settings);
+        computer.Adopt(settings);
+    });
+    bool caughtUp = false;
+    continued.OnCaughtUp([&] { caughtUp = true; });
+    std::vector<RecordedComputer> after;  // the computer's part after each frame
+    computer.BeginShownFrame(FrameInput{});
+    FrameInput next;
+    while (!caughtUp && computer.NextFrame(&next)) {
+        StepAndObserve(next, &computer, {});
+        after.push_back(RecordedPart(computer.Settings()));
+    }
+    ASSERT_EQ(after.size(), 13u) << "the record's 12 frames and the first live one";
+    RecordedComputer both = enemyHard;
+    both.plays[FRIENDLY] = true;
+    RecordedComputer friendly = nobody;
+    friendly.plays[FRIENDLY] = true;
+    EXPECT_EQ(after[0], enemyHard);
+    EXPECT_EQ(after[4], enemyHard);
+    EXPECT_EQ(after[5], both) << "F2 on top of the record's part";
+    EXPECT_EQ(after[7], both);
+    EXPECT_EQ(after[8], friendly) << "the part at frame 8, then frame 8's F2";
+    EXPECT_EQ(after[12], friendly);
+}
+
+// "This match cannot be recorded" holds the top line from the frame the record fails until the
+// next End Turn, also while the computer plays and would show its own line there; then the
+// computer's line comes back.
+TEST_F(MatchMachineryTest, ARecordFailureHoldsTheTopLineOverTheComputerUntilEndTurn) {
+    MatchRecorder recorder;
+    recorder.Start(TestDirectory() + "/no such folder", "test");
+    MatchProgress progress;
+    RecordFailureNotice notice;
+    LiveSource live;
+    ComputerSettings settings;
+    settings.plays[FRIENDLY] = settings.plays[ENEMY] = true;
+    settings.instant = true;
+    settings.worker = false;
+    ComputerSource computer(&live, settings);
+    FrameDriver& driver = TheFrameDriver();
+    driver.SetSource(&computer);
+    driver.AddObserver(&recorder);
+    driver.AddObserver(&progress);
+    struct Shown {
+        int32_t turn;
+        bool failed;
+        std::string top;
+    };
+    std::vector<Shown> shown;
+    driver.SetAfterShownFrame([&](FrameSource&) {
+        notice.AfterShownFrame(recorder, progress.turn);
+        shown.push_back({progress.turn, !recorder.Failure().empty(), NoticeText(NoticePlace::Top)});
+    });
+    host.RunFrames(3000);
+    EXPECT_EQ(RunProgram(), 0);
+    driver.Reset();
+
+    size_t first = 0;
+    while (first < shown.size() && !shown[first].failed) ++first;
+    ASSERT_LT(first, shown.size()) << "the record never failed";
+    const int32_t turn = shown[first].turn;
+    size_t f = first;
+    for (; f < shown.size() && shown[f].turn == turn; ++f) {
+        ASSERT_EQ(shown[f].top, RecordFailureNotice::kText) << "shown frame " << f;
+    }
+    ASSERT_LT(f, shown.size()) << "no End Turn came";
+    bool computerBack = false;
+    for (; f < shown.size(); ++f) {
+        EXPECT_NE(shown[f].top, RecordFailureNotice::kText) << "shown frame " << f;
+        computerBack = computerBack || shown[f].top.rfind("Computer (", 0) == 0;
+    }
+    EXPECT_TRUE(computerBack);
 }
 
 // The window presents while not in front for the matches watched rather than played at this

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,35 @@ class MatchProgramTest : public GameTest {
         GameTest::SetUp();
     }
 
-    ProgramRun Run(const std::vector<std::string>& args) {
+    ProgramRun Run(const std::vector<std::string>& args) { return RunUntil(args, {}); }
+
+    // Runs the program in cwd (the test's folder unless named) until done holds, then closes it
+    // as a desktop would.
+    ProgramRun RunUntil(const std::vector<std::string>& args,
+                        const std::function<bool(const ProgramRun&)>& done,
+                        const std::string& cwd = TestDirectory()) {
         std::vector<std::string> all = {"--data", folder_};
         all.insert(all.end(), args.begin(), args.end());
-        return RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren", all,
-                            {"HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=",
-                             "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
+        return RunProgramUntil(cwd, std::string(VALDREN_GAME_DIR) + "/valdren", all,
+                               {"HOME=" + TestDirectory() + "/home", "XDG_STATE_HOME=",
+                                "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                               done, 120);
+    }
+
+    static bool Resumed(const ProgramRun& run) {
+        return run.err.find("valdren: resumed the match of ") != std::string::npos;
+    }
+
+    // The newest record the program keeps, parsed (empty while there is none).
+    static Record NewestRecord() {
+        Record record;
+        std::string bytes, error;
+        const std::string path =
+            LatestRecord(TestDirectory() + "/home/.local/state/valdren/matches");
+        if (!path.empty() && ReadRecordFile(path, &bytes, &error)) {
+            ParseRecord(bytes, &record, &error);
+        }
+        return record;
     }
 
     // Plays a short match here, recorded as the program records: Aldric walks and rests, the
@@ -109,7 +133,8 @@ TEST_F(MatchProgramTest, UnplayableRecordsEndTheProgramBeforeItWritesAnything) {
         {write("garbage.vrec", "GIF89a\x01\x02\x03 and so on"), "not a Valdren match record"},
         {write("cut.vrec", good.substr(0, RECORD_MAGIC.size() + 5)),
          "the record is cut short in its header"},
-        {write("format.vrec", otherFormat), "the record is of format 7; this game reads format 1"},
+        {write("format.vrec", otherFormat),
+         "the record is of format 7; this game reads formats 1 to 2"},
         {write("version.vrec", otherVersion),
          "the match was recorded by Valdren 0.9; this is Valdren " VALDREN_VERSION},
         // A record of the previous release is refused by its version, not taken for damage.
@@ -203,6 +228,170 @@ TEST_F(MatchProgramTest, ContinueNamesTheRecordItContinuesOrTakesTheOneGiven) {
     EXPECT_NE(run.err.find("valdren: " + newest + ": not a Valdren match record\n"), std::string::npos)
         << run.err;
     EXPECT_FALSE(Logged());
+}
+
+// --continue=FILE with a relative FILE takes the file where it was typed, as --replay does, not
+// one of the same name in the game folder (which is left as it was).
+TEST_F(MatchProgramTest, ContinueTakesARelativeFileWhereItWasTyped) {
+    const std::string typed = TestDirectory() + "/typed";
+    fs::create_directories(typed);
+    fs::copy_file(RecordShortMatch(), typed + "/mine.vrec");
+    std::ofstream(folder_ + "/mine.vrec") << "a file of the same name in the game folder";
+    const ProgramRun run = RunUntil({"--continue=mine.vrec"}, Resumed, typed);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("valdren: resumed the match of " + typed + "/mine.vrec at frame "),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(ReadText(folder_ + "/mine.vrec"), "a file of the same name in the game folder");
+}
+
+// Every kind of entry, repeated in its smallest form to fill a record: what reading and playing
+// it costs in memory grows with the record's size only (11 million empty marks in a record
+// under the size limit once took 4.6 GB).
+TEST_F(MatchProgramTest, WhatARecordCostsIsBoundedByItsSize) {
+    const std::string path = RecordShortMatch();
+    Record parsed;
+    std::string error;
+    ASSERT_TRUE(ParseRecord(ReadText(path), &parsed, &error)) << error;
+    const std::string header = RecordEncoder::EncodeHeader(parsed.header);
+    const ProgramRun small = Run({"--replay", path, "--headless"});
+    ASSERT_EQ(small.status, 0) << small.err;
+
+    constexpr size_t kSize = size_t{8} << 20;
+    const auto delta = [](size_t i) { return std::string(1, i ? '\x01' : '\x00'); };
+    const struct {
+        const char* what;
+        std::function<std::string(size_t)> body;  // of the i-th entry
+    } kinds[] = {
+        {"empty marks, all at frame 0", [](size_t) { return std::string(1, '\x00'); }},
+        {"a key pressed and released",
+         [&](size_t i) { return delta(i) + std::string("\x01\x01\x07", 3) + char(i % 2 == 0); }},
+        {"the pointer moved",
+         [&](size_t i) {
+             const char x = static_cast<char>(i % 200);
+             return delta(i) + std::string("\x03\x01", 2) + x +
+                    std::string("\x00\x10\x00\x00\x00", 5);
+         }},
+        {"a character typed",
+         [&](size_t i) { return delta(i) + std::string("\x02\x01", 2) + "a"; }},
+        {"the computer's part, all at frame 0",
+         [](size_t) { return std::string("\x00\x10\x03\x02\x04", 5) + std::string(8, '\x09'); }},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        std::string bytes = header;
+        bytes.reserve(kSize);
+        for (size_t i = 0;; ++i) {
+            const std::string block = matches::RecordBlock(kind.body(i));
+            if (bytes.size() + block.size() > kSize) break;
+            bytes += block;
+        }
+        const std::string file = TestDirectory() + "/worst.vrec";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        const ProgramRun run = Run({"--replay", file, "--headless"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        // The file is read whole and its entries kept as bytes: twice its size, and room.
+        EXPECT_LT(run.peakKb, small.peakKb + static_cast<long>(4 * kSize / 1024))
+            << run.peakKb << " KiB against " << small.peakKb << " KiB for a short record";
+    }
+}
+
+// A match against the computer is continued against it, as the record says (its sides, level
+// and seed); an option given with --continue overrides that, says so, and the record keeps it.
+TEST_F(MatchProgramTest, AMatchAgainstTheComputerIsContinuedAgainstIt) {
+    // Key presses after a frame: the computer's, when nobody else plays.
+    const auto pressesAfter = [](const Record& record, int64_t from) {
+        RecordPlayer player(record);
+        FrameInput last;
+        int presses = 0;
+        while (!player.AtEnd()) {
+            const bool counted = player.Frame() >= from;
+            const FrameInput& input = player.Next();
+            for (int k = 0; k < 256; ++k) presses += counted && input.keys[k] && !last.keys[k];
+            last = input;
+        }
+        return presses;
+    };
+    // Where the record gives the computer's part, and what it is.
+    const auto parts = [](const Record& record) {
+        std::vector<std::pair<int64_t, RecordedComputer>> found;
+        RecordPlayer player(record);
+        while (!player.AtEnd()) {
+            player.Next();
+            if (const RecordedComputer* c = player.ComputerFromHere()) {
+                found.push_back({player.Frame() - 1, *c});
+            }
+        }
+        player.ReadRest();
+        if (const RecordedComputer* c = player.ComputerFromHere()) {
+            found.push_back({record.frames, *c});
+        }
+        return found;
+    };
+    RecordedComputer both;
+    both.plays[FRIENDLY] = both.plays[ENEMY] = true;
+    both.level[FRIENDLY] = both.level[ENEMY] = ComputerLevel::Easy;
+    both.seed = 5;
+
+    ProgramRun run =
+        RunUntil({"--computer=both", "--level=easy", "--seed=5"},
+                 [&](const ProgramRun&) { return pressesAfter(NewestRecord(), 0) >= 5; });
+    EXPECT_EQ(run.status, 0) << run.err;
+    const Record first = NewestRecord();
+    ASSERT_EQ(parts(first).size(), 1u);
+    EXPECT_EQ(parts(first)[0].first, 0);
+    EXPECT_EQ(parts(first)[0].second, both);
+
+    // Without options: the same two sides go on playing.
+    run = RunUntil({"--continue"}, [&](const ProgramRun& r) {
+        return Resumed(r) && pressesAfter(NewestRecord(), first.frames) >= 5;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("; the computer plays Friendly and Enemy at easy, seed 5\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("as the command line asks"), std::string::npos) << run.err;
+    EXPECT_GE(pressesAfter(NewestRecord(), first.frames), 5);
+
+    // With options: they win, the program says so, and the record keeps them from here.
+    const Record second = NewestRecord();
+    run = RunUntil({"--continue", "--computer=friendly", "--level=hard"}, [&](const ProgramRun& r) {
+        return Resumed(r) && parts(NewestRecord()).size() == 2;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("valdren: the record's computer played Friendly and Enemy at easy, "
+                           "seed 5; as the command line asks, it plays Friendly at hard, seed 5\n"),
+              std::string::npos)
+        << run.err;
+    RecordedComputer friendly = both;
+    friendly.plays[ENEMY] = false;
+    friendly.level[FRIENDLY] = friendly.level[ENEMY] = ComputerLevel::Hard;
+    const auto given = parts(NewestRecord());
+    ASSERT_EQ(given.size(), 2u);
+    EXPECT_EQ(given[1].first, second.frames);
+    EXPECT_EQ(given[1].second, friendly);
+
+    run = RunUntil({"--continue"}, Resumed);
+    EXPECT_NE(run.err.find("; the computer plays Friendly at hard, seed 5\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("as the command line asks"), std::string::npos) << run.err;
+}
+
+// A record of 1.2.0 has no computer's part: it continues as it did there, with the options
+// given, and stays a record of its format.
+TEST_F(MatchProgramTest, ARecordWithoutTheComputersPartContinuesAsItDid) {
+    const std::string path = TestDirectory() + "/won.vrec";
+    fs::copy_file(std::string(VALDREN_SOURCE_DIR) + "/tests/data/records/won-1.2.0.vrec", path);
+    const ProgramRun run = RunUntil({"--continue=" + path, "--computer", "--level=hard"}, Resumed);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("; the computer plays Enemy at hard, seed 1\n"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("as the command line asks"), std::string::npos) << run.err;
+    Record record;
+    std::string error;
+    ASSERT_TRUE(ParseRecord(ReadText(path), &record, &error)) << error;
+    EXPECT_EQ(record.header.format, 1);
 }
 
 }  // namespace

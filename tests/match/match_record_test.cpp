@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "match_files.h"
+#include "match_harness.h"
 #include "match_record.h"
 
 namespace {
@@ -122,21 +123,35 @@ TEST(MatchRecordTest, IdleFramesCostNothingAndMarksCountThem) {
     EXPECT_LT(bytes.size(), RecordEncoder::EncodeHeader(TestHeader()).size() + 40);
 }
 
+// A resumed encoder appends after the record, whether the record ends with a change of input on
+// its last frame (the entry at that frame is the last) or with idle frames (a mark is), and
+// whatever its first new frame holds.
 TEST(MatchRecordTest, AResumedEncoderAppendsAfterTheRecordedFrames) {
-    const std::vector<FrameInput> frames = RandomFrames(9, 2000);
-    const std::vector<FrameInput> first(frames.begin(), frames.begin() + 1234);
-    std::string bytes = Encode(first);
-    const Record head = Parse(bytes);
-    RecordPlayer player(head);
-    while (!player.AtEnd()) player.Next();
-    RecordEncoder encoder;
-    encoder.Resume(player.Last(), head.frames);
-    for (size_t f = first.size(); f < frames.size(); ++f) encoder.AddFrame(frames[f], &bytes);
-    encoder.MarkPlayed(&bytes);
-    const Record whole = Parse(bytes);
-    ASSERT_EQ(whole.frames, static_cast<int64_t>(frames.size()));
-    RecordPlayer all(whole);
-    for (size_t f = 0; f < frames.size(); ++f) ExpectSameInput(all.Next(), frames[f], f);
+    for (const bool lastFrameChanges : {true, false}) {
+        SCOPED_TRACE(lastFrameChanges ? "a change on the last frame" : "idle last frames");
+        std::vector<FrameInput> frames = RandomFrames(9, 2000);
+        const size_t cut = 1234;
+        frames[cut - 1] = frames[cut - 2];
+        if (lastFrameChanges) frames[cut - 1].keys[200] = !frames[cut - 2].keys[200];
+        frames[cut].keys[201] = !frames[cut - 1].keys[201];
+        const std::vector<FrameInput> first(frames.begin(), frames.begin() + cut);
+        std::string bytes = Encode(first);
+        const Record head = Parse(bytes);
+        RecordPlayer player(head);
+        while (!player.AtEnd()) player.Next();
+        RecordEncoder encoder;
+        encoder.Resume(player.Last(), head.frames, head.lastEntryFrame);
+        encoder.AddComputer(RecordedComputer{}, &bytes);  // as a continued match may
+        for (size_t f = first.size(); f < frames.size(); ++f) encoder.AddFrame(frames[f], &bytes);
+        encoder.MarkPlayed(&bytes);
+        const Record whole = Parse(bytes);
+        ASSERT_EQ(whole.frames, static_cast<int64_t>(frames.size()));
+        RecordPlayer all(whole);
+        for (size_t f = 0; f < frames.size(); ++f) {
+            ExpectSameInput(all.Next(), frames[f], f);
+            EXPECT_EQ(all.ComputerFromHere() != nullptr, f == cut) << f;
+        }
+    }
 }
 
 // Cutting a record anywhere in its entries loses only the entry that was cut; anywhere in
@@ -160,7 +175,7 @@ TEST(MatchRecordTest, ACutRecordLosesOnlyItsLastEntry) {
         size_t kept = 0;
         while (kept + 1 < starts.size() && starts[kept + 1] <= cut) ++kept;
         const bool atBoundary = std::find(starts.begin(), starts.end(), cut) != starts.end();
-        EXPECT_EQ(record.entries.size(), kept) << cut;
+        EXPECT_EQ(record.entryCount, kept) << cut;
         EXPECT_EQ(record.validBytes, starts[kept]) << cut;
         EXPECT_EQ(record.warning.empty(), atBoundary) << cut;
         if (!atBoundary) {
@@ -182,7 +197,9 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
     const size_t middle = starts[starts.size() / 2];
 
     std::string otherFormat = good;
-    otherFormat[RECORD_MAGIC.size()] = 2;
+    otherFormat[RECORD_MAGIC.size()] = 3;
+    std::string noFormat = good;
+    noFormat[RECORD_MAGIC.size()] = 0;
     std::string damagedHeader = good;
     damagedHeader[firstEntry - 6] ^= 0x40;
     std::string damagedMiddle = good;
@@ -205,7 +222,8 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
         {"garbage", std::string("\x89PNG\r\n\x1a\n garbage"), "not a Valdren match record"},
         {"text", "Valdren match recording\n", "not a Valdren match record"},
         {"magic only", std::string(RECORD_MAGIC), "cut short in its header"},
-        {"other format", otherFormat, "format 2; this game reads format 1"},
+        {"a later format", otherFormat, "format 3; this game reads formats 1 to 2"},
+        {"format 0", noFormat, "format 0; this game reads formats 1 to 2"},
         {"damaged header", damagedHeader, "header is damaged"},
         {"lying header length", lyingHeader, "header"},
         {"control characters in the header", escapingHeader, "header is damaged"},
@@ -239,7 +257,7 @@ TEST(MatchRecordTest, ADamagedLastEntryIsLeftOutAndTheRestPlayed) {
         EXPECT_NE(record.warning.find("at byte " + std::to_string(last)), std::string::npos)
             << record.warning;
         EXPECT_EQ(record.validBytes, last);
-        EXPECT_EQ(record.entries.size(), starts.size() - 1);
+        EXPECT_EQ(record.entryCount, starts.size() - 1);
     }
 }
 
@@ -273,7 +291,7 @@ TEST(MatchRecordTest, EveryBitFlipIsRefusedOrLosesOnlyTheLastEntry) {
             ++torn;
             ASSERT_GE(at, starts.back()) << "accepted damage before the last entry";
             EXPECT_NE(record.warning, "");
-            EXPECT_EQ(record.entries.size(), starts.size() - 1);
+            EXPECT_EQ(record.entryCount, starts.size() - 1);
             EXPECT_EQ(record.validBytes, starts.back());
             RecordPlayer player(record);
             for (int64_t f = 0; f < record.frames; ++f) {
@@ -304,6 +322,79 @@ TEST(MatchRecordTest, TheGameRefusesARecordOfOtherDataFilesOrAnotherVersion) {
     EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.7", more, &error));
     EXPECT_NE(error.find("maps/newmap.txt"), std::string::npos) << error;
     EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.7", {header.files[0]}, &error));
+}
+
+// The computer's part comes back at the frame it was given for, from the frames in between and
+// after the last frame alike; records of format 1, which have no place for it, refuse it.
+TEST(MatchRecordTest, TheComputersPartComesBackWhereItWasGiven) {
+    RecordedComputer start, later, atEnd;
+    start.plays[ENEMY] = true;
+    start.seed = 7;
+    later.plays[FRIENDLY] = later.plays[ENEMY] = true;
+    later.level[FRIENDLY] = ComputerLevel::Hard;
+    later.level[ENEMY] = ComputerLevel::Random;
+    later.seed = UINT64_MAX;
+    atEnd.level[FRIENDLY] = atEnd.level[ENEMY] = ComputerLevel::Easy;
+    const std::vector<FrameInput> frames = RandomFrames(12, 400);
+    std::string bytes = RecordEncoder::EncodeHeader(TestHeader());
+    RecordEncoder encoder;
+    encoder.AddComputer(start, &bytes);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        if (f == 150) encoder.AddComputer(later, &bytes);
+        encoder.AddFrame(frames[f], &bytes);
+    }
+    encoder.MarkPlayed(&bytes);
+    encoder.AddComputer(atEnd, &bytes);
+
+    const Record record = Parse(bytes);
+    EXPECT_EQ(record.frames, 400);
+    RecordPlayer player(record);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        ExpectSameInput(player.Next(), frames[f], f);
+        const RecordedComputer* part = player.ComputerFromHere();
+        if (f == 0 || f == 150) {
+            ASSERT_NE(part, nullptr) << f;
+            EXPECT_EQ(*part, f == 0 ? start : later) << f;
+        } else {
+            EXPECT_EQ(part, nullptr) << f;
+        }
+    }
+    ASSERT_TRUE(player.AtEnd());
+    player.ReadRest();
+    ASSERT_NE(player.ComputerFromHere(), nullptr);
+    EXPECT_EQ(*player.ComputerFromHere(), atEnd);
+
+    // Format 1: the same bytes are damage (the part at the end: a torn last entry).
+    std::string old = bytes;
+    old[RECORD_MAGIC.size()] = 1;
+    Record oldRecord;
+    std::string error;
+    EXPECT_FALSE(ParseRecord(old, &oldRecord, &error));
+    EXPECT_EQ(error.rfind("the record is damaged at byte ", 0), 0u) << error;
+
+    // Values out of range, a part cut short or followed by anything are damage, as anywhere
+    // in an entry.
+    const std::string header = RecordEncoder::EncodeHeader(TestHeader());
+    const std::string seed(8, '\x01');
+    const std::string parts[] = {
+        std::string("\x00\x10\x04\x03\x03", 5) + seed,                   // a third side
+        std::string("\x00\x10\x01\x05\x03", 5) + seed,                   // a level past Hard
+        std::string("\x00\x10\x01\x03\xff", 5) + seed,                   // and another
+        std::string("\x00\x10\x01\x03\x03", 5) + "\x01",                 // cut short
+        std::string("\x00\x10\x01\x03\x03", 5) + seed + "\x01\x05\x00",  // keys after it
+    };
+    for (const std::string& part : parts) {
+        Record refused;
+        EXPECT_FALSE(ParseRecord(
+            header + matches::RecordBlock(part) + matches::RecordBlock(std::string("\x01", 1)),
+            &refused, &error));
+        EXPECT_EQ(error, "the record is damaged at byte " + std::to_string(header.size()));
+    }
+    Record good;
+    EXPECT_TRUE(
+        ParseRecord(header + matches::RecordBlock(std::string("\x00\x10\x03\x00\x04", 5) + seed),
+                    &good, &error))
+        << error;
 }
 
 TEST(MatchRecordTest, AHugeFileOrAnythingButAFileIsNotRead) {

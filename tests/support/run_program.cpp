@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,11 +24,12 @@ void Drain(int fd, std::string* into, bool* open) {
     else if (got == 0 || errno != EINTR) *open = false;
 }
 
-// Runs the program; at the deadline it is sent the signal, and if that is not SIGKILL, killed
-// 10 s later.
+// Runs the program; when done(what it printed so far) holds, checked ten times a second, it is
+// asked to close as a desktop would (SIGTERM). At the deadline it is sent the signal, and if
+// that is not SIGKILL, killed 10 s later.
 ProgramRun Run(const std::string& cwd, const std::string& program,
                const std::vector<std::string>& args, const std::vector<std::string>& environment,
-               double seconds, int signal) {
+               const std::function<bool(const ProgramRun&)>& done, double seconds, int signal) {
     int out[2], err[2];
     ProgramRun run;
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) return run;
@@ -58,10 +61,14 @@ ProgramRun Run(const std::string& cwd, const std::string& program,
     }
     close(out[1]);
     close(err[1]);
-    bool outOpen = true, errOpen = true;
+    bool outOpen = true, errOpen = true, asked = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
         while ((outOpen || errOpen) && std::chrono::steady_clock::now() < deadline) {
+            if (done && !asked && done(run)) {
+                kill(pid, SIGTERM);
+                asked = true;
+            }
             pollfd fds[2] = {{outOpen ? out[0] : -1, POLLIN, 0}, {errOpen ? err[0] : -1, POLLIN, 0}};
             if (poll(fds, 2, 100) <= 0) continue;
             if (fds[0].revents) Drain(out[0], &run.out, &outOpen);
@@ -76,8 +83,10 @@ ProgramRun Run(const std::string& cwd, const std::string& program,
     close(out[0]);
     close(err[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) continue;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.peakKb = usage.ru_maxrss;
     return run;
 }
 
@@ -86,11 +95,18 @@ ProgramRun Run(const std::string& cwd, const std::string& program,
 ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
                         const std::vector<std::string>& args,
                         const std::vector<std::string>& environment, int timeoutSeconds) {
-    return Run(cwd, program, args, environment, timeoutSeconds, SIGKILL);
+    return Run(cwd, program, args, environment, {}, timeoutSeconds, SIGKILL);
 }
 
 ProgramRun RunProgramFor(const std::string& cwd, const std::string& program,
                          const std::vector<std::string>& args,
                          const std::vector<std::string>& environment, double seconds) {
-    return Run(cwd, program, args, environment, seconds, SIGTERM);
+    return Run(cwd, program, args, environment, {}, seconds, SIGTERM);
+}
+
+ProgramRun RunProgramUntil(const std::string& cwd, const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment,
+                           const std::function<bool(const ProgramRun&)>& done, int timeoutSeconds) {
+    return Run(cwd, program, args, environment, done, timeoutSeconds, SIGKILL);
 }

@@ -2,6 +2,7 @@
 // program's command line and of what it leaves on disk.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@ struct ProgramRun {
     int status = -1;  // exit status, or 128 + signal number
     std::string out;
     std::string err;
+    long peakKb = 0;  // the most memory it held (resident set, KiB)
 };
 
 // Runs program with args in folder cwd, with the extra environment entries ("NAME=value")
@@ -22,3 +24,12 @@ ProgramRun RunProgramIn(const std::string& cwd, const std::string& program,
 ProgramRun RunProgramFor(const std::string& cwd, const std::string& program,
                          const std::vector<std::string>& args,
                          const std::vector<std::string>& environment, double seconds);
+
+// Runs it as RunProgramIn does, and asks it to close as a desktop would (SIGTERM) as soon as
+// done(what it printed so far) holds, checked ten times a second; killed when it has not ended
+// after timeoutSeconds.
+ProgramRun RunProgramUntil(const std::string& cwd, const std::string& program,
+                           const std::vector<std::string>& args,
+                           const std::vector<std::string>& environment,
+                           const std::function<bool(const ProgramRun&)>& done,
+                           int timeoutSeconds = 60);

@@ -26,6 +26,8 @@ class SdlSound : public SoundDevice {
 public:
     static constexpr int kRate = 44100;
 
+    // failure: where SDL's reason goes when the device cannot be opened.
+    explicit SdlSound(std::string* failure) : failure_(failure) {}
     ~SdlSound() override {
         if (device_) SDL_CloseAudioDevice(device_);
     }
@@ -39,6 +41,7 @@ public:
         want.userdata = this;
         SDL_AudioSpec have{};
         device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (!device_) *failure_ = std::string("SDL: ") + SDL_GetError();
         return device_ ? DD_OK : DDERR_GENERIC;
     }
     void Release() override {
@@ -66,6 +69,7 @@ private:
         }
     }
 
+    std::string* failure_;
     SDL_AudioDeviceID device_ = 0;
     AudioSource* source_ = nullptr;  // written under the device's lock
 };
@@ -511,8 +515,11 @@ bool SdlPlatform::CreateDisplay(Display** out) {
 }
 
 bool SdlPlatform::CreateSoundDevice(SoundDevice** out) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (!sound_) sound_ = std::make_unique<SdlSound>();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        soundFailure_ = std::string("SDL: ") + SDL_GetError();
+        return false;
+    }
+    if (!sound_) sound_ = std::make_unique<SdlSound>(&soundFailure_);
     *out = sound_.get();
     return true;
 }

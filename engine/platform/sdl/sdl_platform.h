@@ -69,6 +69,7 @@ public:
                    unsigned type) override;
     bool CreateDisplay(Display** out) override;
     bool CreateSoundDevice(SoundDevice** out) override;
+    std::string SoundFailure() const override { return soundFailure_; }
     void SkipPresentation() override;
 
     // Call first in the program, before any global object is made: when the program was started
@@ -175,6 +176,7 @@ private:
     std::string title_;
     std::unique_ptr<SdlDisplay> display_;
     std::unique_ptr<SdlSound> sound_;
+    std::string soundFailure_;  // SDL's reason when the sound device failed
     std::vector<SdlPrimary*> primaries_;
     bool rendererReset_ = false;
     bool closing_ = false;  // a close request came while a box was up
