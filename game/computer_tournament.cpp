@@ -79,6 +79,8 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
                     outcome = won == sideA ? 1 : -1;
                     ++result.decided;
                     if (won == FRIENDLY) ++result.firstMoverWins;
+                } else if (DrawnByQuiet()) {
+                    ++result.quietDraws;
                 }
                 break;
             }
@@ -112,6 +114,15 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
     std::snprintf(first, sizeof first, "the side moving first won %d of %d decided matches\n",
                   r.firstMoverWins, r.decided);
     out += first;
+    const SideTally total = r.Total();
+    if (total.draws > 0) {
+        char draws[160];
+        std::snprintf(draws, sizeof draws,
+                      "draws: %d after %d turns without damage, %d at the %d-turn limit\n",
+                      r.quietDraws, QUIET_TURNS_TO_DRAW, total.draws - r.quietDraws,
+                      setup.turnLimit);
+        out += draws;
+    }
     out += line(std::string(a) + " vs " + b, r.Total()) + "\n";
     return out;
 }

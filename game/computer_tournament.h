@@ -29,6 +29,7 @@ struct TournamentResult {
     SideTally asEnemy;
     int firstMoverWins = 0;  // matches won by the side that moved first
     int decided = 0;
+    int quietDraws = 0;  // drawn after 20 turns without damage (the rest of the draws: the limit)
     int64_t frames = 0;
     SideTally Total() const;
 };
@@ -41,7 +42,8 @@ TournamentResult PlayTournament(
     const TournamentSetup& setup,
     const std::function<void(int match, const TournamentResult&)>& after = {});
 
-// The report: one line per side, the first mover's share, and last the line scripts read:
+// The report: one line per side, the first mover's share, how the draws came about, and last
+// the line scripts read:
 // "A vs B: W wins, L losses, D draws, T turns on average".
 std::string TournamentReport(const TournamentSetup& setup, const TournamentResult& result);
 
