@@ -5,6 +5,7 @@
 #include "board.h"
 #include "key_reader.h"
 #include "menu_pictures.h"
+#include "step_events.h"
 #include "windx.h"
 
 namespace {
@@ -70,6 +71,7 @@ void AfterMoveMenu::SetMagicAvailable(bool flag) {
 
 // The last key accepted in the order Up, Down, Enter, Escape is the one reported.
 int AfterMoveMenu::Update() {
+    const int32_t was = selection;
     int result = 0;
     if (KeyPressed(win::VK_UP, upArmed)) {
         selection = StepUp(selection, attackAvailable, magicAvailable);
@@ -81,6 +83,7 @@ int AfterMoveMenu::Update() {
     }
     if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
     if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    if (selection != was) TellStep(StepEventKind::MenuMoved, 0);
     return result;
 }
 
@@ -107,11 +110,15 @@ void AfterMoveMenu::Draw(int scrollColumn, int scrollRow) {
 
 bool AfterMoveMenu::Available(int item) const {
     switch (item) {
-        case 0: return attackAvailable != 0;
-        case 1: return magicAvailable != 0;
+        case 0:
+            return attackAvailable != 0;
+        case 1:
+            return magicAvailable != 0;
         case 2:
-        case 3: return true;
-        default: return false;
+        case 3:
+            return true;
+        default:
+            return false;
     }
 }
 

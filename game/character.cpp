@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "board.h"
+#include "step_events.h"
 #include "windx.h"
 
 namespace {
@@ -123,8 +124,10 @@ bool Character::WalkRoute(int32_t dx, int32_t dy, std::deque<int>& route) {
     const int code = route.back();
     route.pop_back();
     if (code >= 0 && code < 4) {
+        const int32_t fromX = x, fromY = y;
         x += kStepDeltas[code].dx;
         y += kStepDeltas[code].dy;
+        TellStep(StepEventKind::WalkedOffTile, fromX, fromY, x, y);
     }
     return false;
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "board.h"
+#include "step_events.h"
 #include "tiff_loader.h"
 #include "windx.h"
 
@@ -106,7 +107,14 @@ bool Combat::Step(Character& attacker, Character& defender, int32_t attackerHpAf
     if (phase < IDLE || phase > OVER) phase = IDLE;  // only a corrupted phase gets here
     const Exchange exchange{attacker, defender, attackerHpAfter, defenderHpAfter, isSpell};
     const Stage stage = kStages[phase];  // a local copy, as in Draw
-    return (this->*stage)(exchange, SubjectOf(exchange));
+    const int32_t was = phase;
+    const bool over = (this->*stage)(exchange, SubjectOf(exchange));
+    if (phase != was) {
+        // The spell's code goes with the first phase of a spell, whose sound is the spell's own.
+        const int32_t spell = isSpell && phase == SLASH ? attacker.spell : 0;
+        TellStep(StepEventKind::ExchangePhase, phase, spell);
+    }
+    return over;
 }
 
 bool Combat::Begin(const Exchange&, const Subject&) {

@@ -5,6 +5,7 @@
 #include "board.h"
 #include "key_reader.h"
 #include "menu_pictures.h"
+#include "step_events.h"
 #include "windx.h"
 
 namespace {
@@ -44,6 +45,7 @@ void EscapeMenu::Init() {
 
 // The last key accepted in the order Up, Down, Enter, Escape is the one reported.
 int EscapeMenu::Update() {
+    const int32_t was = selection;
     int result = 0;
     if (KeyPressed(win::VK_UP, upArmed)) {
         selection = StepUp(selection, endTurnOffered != 0);
@@ -55,6 +57,7 @@ int EscapeMenu::Update() {
     }
     if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
     if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    if (selection != was) TellStep(StepEventKind::MenuMoved, 1);
     return result;
 }
 
@@ -68,4 +71,6 @@ void EscapeMenu::Draw() {
     }
 }
 
-int EscapeMenu::ItemAt(int x, int y) const { return MenuItemAt(backgroundImage, kLeft, kTop, x, y); }
+int EscapeMenu::ItemAt(int x, int y) const {
+    return MenuItemAt(backgroundImage, kLeft, kTop, x, y);
+}

@@ -7,7 +7,7 @@ TurnChange StepAndObserve(const FrameInput& input, FrameSource* source,
     TurnWatch watch;
     watch.Before();
     StepFrame(input);
-    const TurnChange change = watch.After();
+    const TurnChange change = watch.After(CurrentStepEvents());
     for (FrameObserver* observer : observers) observer->FrameStepped(input, change);
     if (source) source->FrameStepped(input, change);
     return change;

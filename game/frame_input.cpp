@@ -4,6 +4,7 @@
 
 #include "pointer.h"
 #include "pointer_control.h"
+#include "step_events.h"
 #include "turn_states.h"
 
 namespace {
@@ -30,6 +31,7 @@ void StepFrame(const FrameInput& input) {
     std::memcpy(Tavrik.keyState, input.keys, sizeof live);
     // The pointer moves the cursor or a menu's highlight first; a click joins the keys as the
     // Enter or Escape it stands for.
+    CurrentStepEvents().Clear();
     ApplyPointer(input.pointer, Tavrik.keyState);
     UpdateTurnState();
     std::memcpy(Tavrik.keyState, live, sizeof live);

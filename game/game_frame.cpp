@@ -14,6 +14,7 @@
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
+#include "step_events.h"
 #include "scenario_files.h"
 #include "turn_banner.h"
 #include "turn_states.h"
@@ -83,6 +84,7 @@ void LoadScenario(int32_t which) {
     CurrentScenario = which;
     ResetMatchResult();
     ++ScenarioLoads;
+    TellStep(StepEventKind::ScenarioLoaded);
 }
 
 }  // namespace

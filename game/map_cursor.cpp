@@ -4,6 +4,7 @@
 #include "game_state.h"
 #include "key_reader.h"
 #include "platform/win_constants.h"
+#include "step_events.h"
 #include "tiff_loader.h"
 #include "windx.h"
 
@@ -54,6 +55,7 @@ void MapCursor::Init(int startColumn, int startRow) {
 // Every key accepted in the call takes effect; the last one in reading order is reported.
 // The clamp comes after all moves, so a press at the border still reports its code.
 int MapCursor::Update() {
+    const int32_t wasColumn = column, wasRow = row;
     int accepted = 0;
     for (const CursorKey& key : kKeys) {
         if (!KeyPressed(key.code, this->*key.armed)) continue;
@@ -63,6 +65,7 @@ int MapCursor::Update() {
     }
     column = ClampToMap(column);
     row = ClampToMap(row);
+    if (column != wasColumn || row != wasRow) TellStep(StepEventKind::CursorMoved);
     return accepted;
 }
 

@@ -1,14 +1,10 @@
 #include "match_sound.h"
 
-#include "after_move_menu.h"
 #include "battle_map.h"
 #include "board.h"
-#include "combat.h"
-#include "escape_menu.h"
 #include "game_state.h"
-#include "map_cursor.h"
 #include "notice.h"
-#include "roster.h"
+#include "step_events.h"
 #include "turn_states.h"
 #include "windx.h"
 
@@ -32,8 +28,7 @@ const SoundEffect kSpells[] = {SoundEffect::Incinerate, SoundEffect::Disrupt, So
 // What leaving one state for another sounds like: nothing where another sound takes over (the
 // walk, the exchange) or nothing was asked for (the walk's end), Cancel for a step back,
 // Choose for the rest.
-void AddTransition(const SoundView& b, const SoundView& a, SoundCues* cues) {
-    const int32_t from = b.state, to = a.state;
+void AddTransition(int32_t from, int32_t to, const StepEvents& events, SoundCues* cues) {
     if (to == STATE_END_OF_TURN) return cues->Add(SoundEffect::TurnBanner);
     if (to == STATE_RESULT && In(from, {STATE_ATTACK_PLAYING, STATE_SPELL_PLAYING})) {
         return cues->Add(SoundEffect::Victory);
@@ -63,36 +58,46 @@ void AddTransition(const SoundView& b, const SoundView& a, SoundCues* cues) {
     bool back = false;
     for (const Pair& p : kBack) back = back || (p.from == from && p.to == to);
     // Escape in the after-move menu puts the character back; Rest leaves it done.
-    if (from == STATE_AFTER_MOVE_MENU && to == STATE_IDLE) back = !a.walkerDone;
+    if (from == STATE_AFTER_MOVE_MENU && to == STATE_IDLE) {
+        back = !events.HasRule(rules::EventKind::Rested);
+    }
     // The Escape menu closed, unless Next Map loaded a scenario.
-    if (from == STATE_ESCAPE_MENU && to == STATE_IDLE) back = a.scenarioLoads == b.scenarioLoads;
+    if (from == STATE_ESCAPE_MENU && to == STATE_IDLE) {
+        back = !events.Has(StepEventKind::ScenarioLoaded);
+    }
     cues->Add(back ? SoundEffect::Cancel : SoundEffect::Choose);
 }
 
-void AddExchange(const SoundView& b, const SoundView& a, SoundCues* cues) {
-    if (!In(a.state, {STATE_ATTACK_PLAYING, STATE_SPELL_PLAYING}) || a.phase == b.phase) return;
-    switch (a.phase) {
-        case 1:
-            if (a.state == STATE_SPELL_PLAYING && a.walkerSpell >= 1 && a.walkerSpell <= 5) {
-                cues->Add(kSpells[a.walkerSpell - 1]);
-            } else {
-                cues->Add(SoundEffect::Slash);
-            }
-            break;
-        case 5:
-            cues->Add(SoundEffect::Counter);
-            break;
-        case 2:
-        case 6:
-            cues->Add(SoundEffect::DamageFigure);
-            break;
-        case 4:
-        case 8:
-            cues->Add(SoundEffect::Fall);
-            break;
-        default:
-            break;
+void AddExchange(const StepEvents& events, int32_t state, SoundCues* cues) {
+    if (!In(state, {STATE_ATTACK_PLAYING, STATE_SPELL_PLAYING})) return;
+    for (const StepEvent& e : events) {
+        if (e.kind != StepEventKind::ExchangePhase) continue;
+        switch (e.a) {
+            case 1:
+                cues->Add(e.b >= 1 && e.b <= 5 ? kSpells[e.b - 1] : SoundEffect::Slash);
+                break;
+            case 5:
+                cues->Add(SoundEffect::Counter);
+                break;
+            case 2:
+            case 6:
+                cues->Add(SoundEffect::DamageFigure);
+                break;
+            case 4:
+            case 8:
+                cues->Add(SoundEffect::Fall);
+                break;
+            default:
+                break;
+        }
     }
+}
+
+bool MenuMoved(const StepEvents& events, int32_t which) {
+    for (const StepEvent& e : events) {
+        if (e.kind == StepEventKind::MenuMoved && e.a == which) return true;
+    }
+    return false;
 }
 
 // The footfall of the terrain under a tile; none where nobody walks.
@@ -121,47 +126,28 @@ constexpr int kNoticeFrames = 120;
 
 }  // namespace
 
-SoundView SoundView::Now() {
-    SoundView view;
-    view.state = Sideless(GameState);
-    view.cursorColumn = MapCursor.GetColumn();
-    view.cursorRow = MapCursor.GetRow();
-    view.menuSelection = AfterMoveMenu.GetSelection();
-    view.escapeSelection = EscapeMenu.GetSelection();
-    view.phase = Combat.phase;
-    view.scenarioLoads = ScenarioLoads;
-    const bool enemy = GameState >= ENEMY_STATES && GameState < STATE_HELP;
-    const int32_t index = enemy ? SelectedEnemy : SelectedFriendly;
-    if (index >= 0 && index < ROSTER_SIZE) {
-        const Character& walker = RosterOf(enemy ? ENEMY : FRIENDLY)[index];
-        view.walkerColumn = walker.x;
-        view.walkerRow = walker.y;
-        view.walkerSpell = walker.spell;
-        view.walkerDone = walker.done;
-    }
-    return view;
-}
-
-SoundCues CuesOfStep(const SoundView& b, const SoundView& a) {
+SoundCues CuesOfStep(const StepEvents& events, int32_t stateAfter) {
     SoundCues cues;
-    if (b.state != a.state) {
-        AddTransition(b, a, &cues);
-    } else if (In(a.state, {STATE_IDLE, STATE_CHOOSE_DESTINATION, STATE_CHOOSE_ATTACK_TARGET,
-                            STATE_CHOOSE_SPELL_TARGET}) &&
-               (a.cursorColumn != b.cursorColumn || a.cursorRow != b.cursorRow)) {
+    const int32_t state = Sideless(stateAfter);
+    int32_t from = 0, to = 0;
+    if (events.StateChange(&from, &to) && Sideless(from) != Sideless(to)) {
+        AddTransition(Sideless(from), Sideless(to), events, &cues);
+    } else if (In(state, {STATE_IDLE, STATE_CHOOSE_DESTINATION, STATE_CHOOSE_ATTACK_TARGET,
+                          STATE_CHOOSE_SPELL_TARGET}) &&
+               events.Has(StepEventKind::CursorMoved)) {
         cues.Add(SoundEffect::CursorStep);
-    } else if (a.state == STATE_AFTER_MOVE_MENU && a.menuSelection != b.menuSelection) {
+    } else if (state == STATE_AFTER_MOVE_MENU && MenuMoved(events, 0)) {
         cues.Add(SoundEffect::MenuMove);
-    } else if (In(a.state, {STATE_ESCAPE_MENU, STATE_RESULT_MENU}) &&
-               a.escapeSelection != b.escapeSelection) {
+    } else if (In(state, {STATE_ESCAPE_MENU, STATE_RESULT_MENU}) && MenuMoved(events, 1)) {
         cues.Add(SoundEffect::MenuMove);
     }
-    AddExchange(b, a, &cues);
+    AddExchange(events, state, &cues);
     return cues;
 }
 
-bool AmbientBelongs(const SoundView& view) {
-    return view.state >= STATE_IDLE && view.state <= STATE_ESCAPE_MENU;
+bool AmbientBelongs(int32_t state) {
+    const int32_t s = Sideless(state);
+    return s >= STATE_IDLE && s <= STATE_ESCAPE_MENU;
 }
 
 MatchSound::MatchSound(const SoundSettings& settings) : settings_(settings) {
@@ -188,40 +174,43 @@ void MatchSound::Play(SoundEffect effect) {
     device_->NoteEffect(SoundEffectName(effect));
 }
 
-void MatchSound::FrameStepped(const FrameInput&, const TurnChange&) {
+void MatchSound::FrameStepped(const FrameInput&, const TurnChange& change) {
     if (!attachTried_) Attach();
-    const SoundView now = SoundView::Now();
     const bool quiet = quiet_ && quiet_();
-    if (seenAny_) {
-        const SoundCues cues = CuesOfStep(seen_, now);
-        if (!quiet) {
-            for (int i = 0; i < cues.count; ++i) Play(cues.effects[i]);
-        }
-        Footfalls(seen_, now, quiet);
+    static const StepEvents kNone;
+    const StepEvents& events = change.events ? *change.events : kNone;
+    if (!quiet) {
+        const SoundCues cues = CuesOfStep(events, GameState);
+        for (int i = 0; i < cues.count; ++i) Play(cues.effects[i]);
     }
-    Ambient(now, quiet);
-    seen_ = now;
-    seenAny_ = true;
+    Footfalls(events, GameState, quiet);
+    Ambient(GameState, quiet);
 }
 
 // A footfall as the walker leaves a tile (the terrain it steps off) and one half way to the
 // next (the terrain it steps onto).
-void MatchSound::Footfalls(const SoundView& before, const SoundView& now, bool quiet) {
+void MatchSound::Footfalls(const StepEvents& events, int32_t state, bool quiet) {
     SoundEffect effect{};
-    if (now.state != STATE_WALKING) {
+    if (Sideless(state) != STATE_WALKING) {
         halfStepIn_ = 0;
         return;
     }
-    if (now.walkerColumn != before.walkerColumn || now.walkerRow != before.walkerRow) {
+    bool stepped = false;
+    for (const StepEvent& e : events) {
+        if (e.kind != StepEventKind::WalkedOffTile) continue;
+        stepped = true;
         halfStepIn_ = kHalfStep;
-        if (!quiet && FootfallOf(before.walkerColumn, before.walkerRow, &effect)) Play(effect);
-    } else if (halfStepIn_ > 0 && --halfStepIn_ == 0) {
-        if (!quiet && FootfallOf(now.walkerColumn, now.walkerRow, &effect)) Play(effect);
+        walkerColumn_ = e.c;
+        walkerRow_ = e.d;
+        if (!quiet && FootfallOf(e.a, e.b, &effect)) Play(effect);
+    }
+    if (!stepped && halfStepIn_ > 0 && --halfStepIn_ == 0) {
+        if (!quiet && FootfallOf(walkerColumn_, walkerRow_, &effect)) Play(effect);
     }
 }
 
-void MatchSound::Ambient(const SoundView& now, bool quiet) {
-    const bool wanted = device_ && settings_.ambient && !quiet && AmbientBelongs(now);
+void MatchSound::Ambient(int32_t state, bool quiet) {
+    const bool wanted = device_ && settings_.ambient && !quiet && AmbientBelongs(state);
     if (wanted == ambientOn_) return;
     ambientOn_ = wanted;
     const int clip = static_cast<int>(SoundEffect::Ambient);

@@ -1,9 +1,8 @@
-// The sound of a match. An observer of the frames stepped: after each step it reads the game
-// state, compares it with what it saw after the step before, and turns what changed into
-// effects (the cursor's steps, menus, choices, the walker's footfalls on the terrain it
-// crosses, the exchange's phases, the turn banner, the result), plus the battlefield's quiet
-// ambient loop. It never writes game state, so a match plays the same with sound, without it,
-// and without a device.
+// The sound of a match. An observer of the frames stepped: it hears what each step did (the
+// cursor's steps, menus, choices, the walker leaving a tile, the exchange's phases, the turn
+// banner, the result) and turns it into effects, with the walker's footfalls on the terrain it
+// crosses and the battlefield's quiet ambient loop. It never writes game state, so a match
+// plays the same with sound, without it, and without a device.
 //
 // It plays on the device the engine's start-up opened, once the engine is up; when there is
 // none (no sound card, a failed start-up) it stays silent and the game plays as without it.
@@ -28,22 +27,9 @@ struct SoundSettings {
     bool ambient = true;  // the battlefield's loop
 };
 
-// What the match looked like after a step, as far as its sound is concerned.
-struct SoundView {
-    int32_t state = 0;  // the Friendly side's number for either side's state
-    int32_t cursorColumn = 0, cursorRow = 0;
-    int32_t menuSelection = 0, escapeSelection = 0;
-    int32_t phase = 0;
-    int32_t walkerColumn = -1, walkerRow = -1;  // the acting character's tile
-    int32_t walkerSpell = 0;
-    bool walkerDone = false;
-    int32_t scenarioLoads = 0;
-
-    static SoundView Now();
-};
-
-// The effects one step caused, from the views before and after it (footfalls excepted: they
-// need the walk's timing, which MatchSound keeps). At most a few per step.
+// The effects one step caused, from what it told of itself and the state it left the game in
+// (footfalls excepted: they need the walk's timing, which MatchSound keeps). At most a few per
+// step.
 struct SoundCues {
     SoundEffect effects[4];
     int count = 0;
@@ -51,10 +37,10 @@ struct SoundCues {
         if (count < 4) effects[count++] = effect;
     }
 };
-SoundCues CuesOfStep(const SoundView& before, const SoundView& after);
-// Whether the ambient loop belongs to the view: the battlefield in play, not the help or the
+SoundCues CuesOfStep(const StepEvents& events, int32_t stateAfter);
+// Whether the ambient loop belongs to the state: the battlefield in play, not the help or the
 // result screen.
-bool AmbientBelongs(const SoundView& view);
+bool AmbientBelongs(int32_t state);
 
 class MatchSound : public FrameObserver {
   public:
@@ -83,17 +69,16 @@ class MatchSound : public FrameObserver {
   private:
     void Attach();
     void Play(SoundEffect effect);
-    void Footfalls(const SoundView& before, const SoundView& now, bool quiet);
-    void Ambient(const SoundView& now, bool quiet);
+    void Footfalls(const StepEvents& events, int32_t state, bool quiet);
+    void Ambient(int32_t state, bool quiet);
 
     SoundSettings settings_;
     SoundMixer mixer_;
     platform::SoundDevice* device_ = nullptr;
     bool attachTried_ = false;
     std::function<bool()> quiet_;
-    SoundView seen_;
-    bool seenAny_ = false;
-    int halfStepIn_ = 0;  // frames to the footfall in the middle of a step
+    int halfStepIn_ = 0;                          // frames to the footfall in the middle of a step
+    int32_t walkerColumn_ = -1, walkerRow_ = -1;  // the tile the walker is stepping onto
     bool ambientOn_ = false;
     int noticeFrames_ = 0;
     std::string noticeText_, noticeBefore_;

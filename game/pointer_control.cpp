@@ -5,13 +5,16 @@
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
+#include "step_events.h"
 #include "turn_states.h"
 
 namespace {
 
 constinit PointerMemory g_pointer;
 
-bool OverPicture(int x, int y) { return x >= 0 && y >= 0 && x < SCREEN_SIZE && y < SCREEN_SIZE; }
+bool OverPicture(int x, int y) {
+    return x >= 0 && y >= 0 && x < SCREEN_SIZE && y < SCREEN_SIZE;
+}
 
 // The state relative to its side's first state; -1 for the help screen and unused values.
 int RelativeState() {
@@ -26,10 +29,18 @@ bool CursorFollowed(int relative) {
            relative == STATE_CHOOSE_ATTACK_TARGET || relative == STATE_CHOOSE_SPELL_TARGET;
 }
 
-void PlaceCursor(int column, int row) {
-    if (column != g_pointer.column || row != g_pointer.row) g_pointer.edgeFrames = 0;
+// The cursor put on a tile by the pointer; the step's observers hear of a move.
+void MoveCursorTo(int column, int row) {
+    if (column != MapCursor.column || row != MapCursor.row) {
+        TellStep(StepEventKind::CursorMoved);
+    }
     MapCursor.column = column;
     MapCursor.row = row;
+}
+
+void PlaceCursor(int column, int row) {
+    if (column != g_pointer.column || row != g_pointer.row) g_pointer.edgeFrames = 0;
+    MoveCursorTo(column, row);
     g_pointer.column = column;
     g_pointer.row = row;
 }
@@ -56,10 +67,17 @@ void ScrollAtEdge(int x, int y) {
     }
     if (++g_pointer.edgeFrames < POINTER_EDGE_FRAMES) return;
     g_pointer.edgeFrames = 0;
-    MapCursor.column += dx;
-    MapCursor.row += dy;
+    MoveCursorTo(MapCursor.column + dx, MapCursor.row + dy);
     g_pointer.column = MapCursor.column;
     g_pointer.row = MapCursor.row;
+}
+
+// A menu's highlight put on an item by the pointer; the step's observers hear of a move.
+template <class Menu>
+void SelectTelling(Menu& menu, int item, int which) {
+    const int was = menu.GetSelection();
+    menu.Select(item);
+    if (menu.GetSelection() != was) TellStep(StepEventKind::MenuMoved, which);
 }
 
 // Acts on the pointer over the picture; returns whether a left press here is Enter.
@@ -73,16 +91,16 @@ bool ActOnState(int x, int y, bool moved, bool leftPress) {
     g_pointer.edgeFrames = 0;
     if (relative == STATE_AFTER_MOVE_MENU) {
         const int item = AfterMoveMenu.ItemAt(x, y, ScrollX, ScrollY);
-        if (moved || leftPress) AfterMoveMenu.Select(item);
+        if (moved || leftPress) SelectTelling(AfterMoveMenu, item, 0);
         return leftPress && AfterMoveMenu.Available(item);
     }
     if (relative == STATE_ESCAPE_MENU || relative == STATE_RESULT_MENU) {
         const int item = EscapeMenu.ItemAt(x, y);
-        if (moved || leftPress) EscapeMenu.Select(item);
+        if (moved || leftPress) SelectTelling(EscapeMenu, item, 1);
         return leftPress && EscapeMenu.Available(item);
     }
-    // Help, panels, the banner, the result screen: a click anywhere is Enter. During a walk or an exchange Enter
-    // does nothing, and so does a click.
+    // Help, panels, the banner, the result screen: a click anywhere is Enter. During a walk or an
+    // exchange Enter does nothing, and so does a click.
     return leftPress;
 }
 
@@ -111,6 +129,10 @@ void ApplyPointer(const PointerInput& pointer, uint8_t* keys) {
     if (m.escape) keys[win::VK_ESCAPE] = 1;
 }
 
-void ResetPointerControl() { g_pointer = PointerMemory{}; }
+void ResetPointerControl() {
+    g_pointer = PointerMemory{};
+}
 
-const PointerMemory& PointerControlMemory() { return g_pointer; }
+const PointerMemory& PointerControlMemory() {
+    return g_pointer;
+}

@@ -6,6 +6,7 @@
 #include "after_move_menu.h"
 #include "attribute_panel.h"
 #include "battle_now.h"
+#include "step_events.h"
 #include "combat.h"
 #include "escape_menu.h"
 #include "game_state.h"
@@ -49,8 +50,15 @@ Character& Target(Side side) {
     return OpponentsOf(side)[TargetOf(side)];
 }
 
+// Every change of state goes through here, which tells the step's observers.
+void Enter(int32_t state) {
+    if (state == GameState) return;
+    TellStep(StepEventKind::StateChanged, GameState, state);
+    GameState = state;
+}
+
 void Go(Side side, int relativeState) {
-    GameState = StateOffset(side) + relativeState;
+    Enter(StateOffset(side) + relativeState);
 }
 
 bool StandsOn(const Character& c, int column, int row) {
@@ -71,7 +79,7 @@ void Idle(Side side) {
             if (!StandsOn(own[i], column, row)) continue;
             if (own[i].done) {
                 AttributePanel.enterArmed = 0;
-                GameState = PanelState(side, side);
+                Enter(PanelState(side, side));
             } else {
                 SavedX = own[i].x;
                 SavedY = own[i].y;
@@ -86,7 +94,7 @@ void Idle(Side side) {
             if (!StandsOn(opponents[i], column, row)) continue;
             AttributePanel.enterArmed = 0;
             SelectedOf(other) = i;
-            GameState = PanelState(side, other);
+            Enter(PanelState(side, other));
         }
     } else if (key == KEY_ESCAPE) {
         EscapeMenu.ResetSelection();
@@ -171,7 +179,8 @@ void AfterMoveMenuOpen(Side side) {
             break;
         case 3: {
             rules::Battle battle = BattleNow();
-            rules::Apply(battle, {SelectedOf(side), actor.x, actor.y, rules::Action::Rest, -1});
+            TellRules(rules::Apply(
+                battle, {SelectedOf(side), actor.x, actor.y, rules::Action::Rest, -1}));
             actor.SetDone(battle.units[side][SelectedOf(side)].done);
             MapCursor.enterArmed = 0;
             Go(side, STATE_IDLE);
@@ -217,6 +226,7 @@ void ConfirmTarget(Side side, rules::Action action) {
     rules::Battle battle = BattleNow();
     const rules::Events events =
         rules::Apply(battle, {SelectedOf(side), actor.x, actor.y, action, target});
+    TellRules(events);
     StoreTallies(battle);
     actor.SetMp(battle.units[side][SelectedOf(side)].mp);
     Combat.Resolve(events, actor, Target(side), AttackerHpAfter, DefenderHpAfter);
@@ -241,6 +251,7 @@ void OwnPanel(Side side) {
 
 // The result screen of a decided match, in the states of the side that owns it.
 void ShowResult() {
+    TellStep(StepEventKind::MatchDecided, MatchOutcome);
     ResultScreen.enterArmed = 0;
     ResultScreen.escapeArmed = 0;
     Go(MatchResultOwner(), STATE_RESULT);
@@ -267,6 +278,7 @@ void EndOfTurn(Side side) {
     for (Character& c : RosterOf(side)) c.SetDone(false);
     if (TurnBanner.Confirm()) {
         CountTurn();
+        TellStep(StepEventKind::TurnBegan);
         Go(Opposite(side), STATE_IDLE);
         MapCursor.enterArmed = 0;
     }
@@ -278,11 +290,11 @@ void NextMapOrHelp(Side side, int selection) {
     if (selection == 2) {
         MapCursor.enterArmed = 0;
         LoadNextScenario();
-        GameState = STATE_IDLE;  // a new scenario always starts with the Friendly turn
+        Enter(STATE_IDLE);  // a new scenario always starts with the Friendly turn
     } else if (selection == 3) {
         MapCursor.enterArmed = 0;
         ReturnSide = side == FRIENDLY ? 0 : 1;
-        GameState = STATE_HELP;
+        Enter(STATE_HELP);
     }
 }
 
@@ -295,6 +307,7 @@ void EscapeMenuOpen(Side side) {
         }
         TurnBanner.enterArmed = 0;
         TurnBanner.ToggleSide();
+        TellStep(StepEventKind::EndTurnChosen);
         Go(side, STATE_END_OF_TURN);
         return;
     }
@@ -307,7 +320,7 @@ void Result(Side side) {
     if (key == KEY_ENTER) {
         MapCursor.enterArmed = 0;
         RestartScenario();
-        GameState = STATE_IDLE;  // as after Next Map: the Friendly turn begins
+        Enter(STATE_IDLE);  // as after Next Map: the Friendly turn begins
     } else if (key == KEY_ESCAPE) {
         EscapeMenu.ResetSelection(false);
         EscapeMenu.escapeArmed = 0;

@@ -11,21 +11,20 @@ Side FrameOwner(int32_t state, int32_t returnSide) {
     return state >= ENEMY_STATES && state < STATE_HELP ? ENEMY : FRIENDLY;
 }
 
-Side FrameOwnerNow() { return FrameOwner(GameState, ReturnSide); }
-
-void TurnWatch::Before() {
-    state_ = GameState;
-    returnSide_ = ReturnSide;
-    scenarioLoads_ = ScenarioLoads;
+Side FrameOwnerNow() {
+    return FrameOwner(GameState, ReturnSide);
 }
 
-TurnChange TurnWatch::After() const {
+void TurnWatch::Before() {
+    owner_ = FrameOwnerNow();
+}
+
+TurnChange TurnWatch::After(const StepEvents& events) const {
     TurnChange change;
-    change.scenarioLoaded = ScenarioLoads != scenarioLoads_;
-    change.enteredEndOfTurn =
-        GameState != state_ && GameState % ENEMY_STATES == STATE_END_OF_TURN && GameState < STATE_HELP;
-    change.nextTurnBegan = (state_ == STATE_END_OF_TURN && GameState == ENEMY_STATES) ||
-                           (state_ == ENEMY_STATES + STATE_END_OF_TURN && GameState == STATE_IDLE);
-    change.ownerChanged = FrameOwner(state_, returnSide_) != FrameOwnerNow();
+    change.enteredEndOfTurn = events.Has(StepEventKind::EndTurnChosen);
+    change.nextTurnBegan = events.Has(StepEventKind::TurnBegan);
+    change.scenarioLoaded = events.Has(StepEventKind::ScenarioLoaded);
+    change.ownerChanged = owner_ != FrameOwnerNow();
+    change.events = &events;
     return change;
 }

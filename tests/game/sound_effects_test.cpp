@@ -109,109 +109,104 @@ TEST(SoundEffectsTest, TheSameSoundsOnEveryRun) {
         EXPECT_EQ(again[i].samples, Clips()[i].samples) << i;
 }
 
-// What a step sounds like, from the state it left and the one it reached.
+// What a step sounds like, from what it told of itself and the state it left the game in.
 TEST(SoundCuesTest, StepsGiveTheirEffects) {
+    using K = StepEventKind;
     struct Case {
         const char* what;
-        SoundView before, after;
+        int32_t after;
+        std::vector<StepEvent> told;
         std::vector<SoundEffect> heard;
     };
-    auto view = [](int32_t state, auto... changes) {
-        SoundView v;
-        v.state = state;
-        (changes(v), ...);
-        return v;
+    auto changed = [](int32_t from, int32_t to) {
+        return StepEvent(K::StateChanged, from, to);
     };
-    auto cursorAt = [](int c, int r) {
-        return [=](SoundView& v) { v.cursorColumn = c, v.cursorRow = r; };
+    const StepEvent cursor(K::CursorMoved);
+    const StepEvent moveMenu(K::MenuMoved, 0);
+    const StepEvent escapeMenu(K::MenuMoved, 1);
+    auto phase = [](int p, int spell = 0) {
+        return StepEvent(K::ExchangePhase, p, spell);
     };
-    auto menu = [](int s) { return [=](SoundView& v) { v.menuSelection = s; }; };
-    auto escape = [](int s) { return [=](SoundView& v) { v.escapeSelection = s; }; };
-    auto phase = [](int p) { return [=](SoundView& v) { v.phase = p; }; };
-    auto spell = [](int s) { return [=](SoundView& v) { v.walkerSpell = s; }; };
-    auto done = [](SoundView& v) { v.walkerDone = true; };
-    auto loaded = [](SoundView& v) { v.scenarioLoads = 1; };
+    const StepEvent rested(rules::Event{.kind = rules::EventKind::Rested});
+    const StepEvent loaded(K::ScenarioLoaded);
     using E = SoundEffect;
+    const int32_t enemy = ENEMY_STATES;
     const Case cases[] = {
-        {"cursor moved", view(STATE_IDLE), view(STATE_IDLE, cursorAt(1, 0)), {E::CursorStep}},
-        {"cursor on the hidden help", view(STATE_HELP), view(STATE_HELP, cursorAt(1, 0)), {}},
-        {"nothing changed", view(STATE_IDLE), view(STATE_IDLE), {}},
-        {"after-move menu",
-         view(STATE_AFTER_MOVE_MENU),
-         view(STATE_AFTER_MOVE_MENU, menu(2)),
-         {E::MenuMove}},
-        {"Escape menu", view(STATE_ESCAPE_MENU), view(STATE_ESCAPE_MENU, escape(2)), {E::MenuMove}},
-        {"result menu", view(STATE_RESULT_MENU), view(STATE_RESULT_MENU, escape(3)), {E::MenuMove}},
-        {"character picked", view(STATE_IDLE), view(STATE_CHOOSE_DESTINATION), {E::Choose}},
-        {"pick cancelled", view(STATE_CHOOSE_DESTINATION), view(STATE_IDLE), {E::Cancel}},
-        {"move undone", view(STATE_AFTER_MOVE_MENU), view(STATE_IDLE), {E::Cancel}},
-        {"Rest", view(STATE_AFTER_MOVE_MENU), view(STATE_IDLE, done), {E::Choose}},
-        {"Escape menu closed", view(STATE_ESCAPE_MENU), view(STATE_IDLE), {E::Cancel}},
-        {"Next Map", view(STATE_ESCAPE_MENU), view(STATE_IDLE, loaded), {E::Choose}},
-        {"target cancelled",
-         view(STATE_CHOOSE_SPELL_TARGET),
-         view(STATE_AFTER_MOVE_MENU),
+        {"cursor moved", STATE_IDLE, {cursor}, {E::CursorStep}},
+        {"cursor moved, Enemy", enemy + STATE_CHOOSE_ATTACK_TARGET, {cursor}, {E::CursorStep}},
+        {"cursor on the hidden help", STATE_HELP, {cursor}, {}},
+        {"nothing happened", STATE_IDLE, {}, {}},
+        {"after-move menu", STATE_AFTER_MOVE_MENU, {moveMenu}, {E::MenuMove}},
+        {"Escape menu", STATE_ESCAPE_MENU, {escapeMenu}, {E::MenuMove}},
+        {"result menu", STATE_RESULT_MENU, {escapeMenu}, {E::MenuMove}},
+        {"character picked",
+         STATE_CHOOSE_DESTINATION,
+         {changed(STATE_IDLE, STATE_CHOOSE_DESTINATION)},
+         {E::Choose}},
+        {"pick cancelled",
+         STATE_IDLE,
+         {changed(STATE_CHOOSE_DESTINATION, STATE_IDLE)},
          {E::Cancel}},
-        {"walk over", view(STATE_WALKING), view(STATE_AFTER_MOVE_MENU), {}},
-        {"End Turn", view(STATE_ESCAPE_MENU), view(STATE_END_OF_TURN), {E::TurnBanner}},
-        {"banner confirmed", view(STATE_END_OF_TURN), view(STATE_IDLE), {E::Choose}},
-        {"target confirmed", view(STATE_CHOOSE_ATTACK_TARGET), view(STATE_ATTACK_PLAYING), {}},
-        {"blow", view(STATE_ATTACK_PLAYING), view(STATE_ATTACK_PLAYING, phase(1)), {E::Slash}},
-        {"figure",
-         view(STATE_ATTACK_PLAYING, phase(1)),
-         view(STATE_ATTACK_PLAYING, phase(2)),
-         {E::DamageFigure}},
-        {"bar", view(STATE_ATTACK_PLAYING, phase(2)), view(STATE_ATTACK_PLAYING, phase(3)), {}},
-        {"counter",
-         view(STATE_ATTACK_PLAYING, phase(3)),
-         view(STATE_ATTACK_PLAYING, phase(5)),
-         {E::Counter}},
-        {"counter's figure",
-         view(STATE_ATTACK_PLAYING, phase(5)),
-         view(STATE_ATTACK_PLAYING, phase(6)),
-         {E::DamageFigure}},
-        {"attacker falls",
-         view(STATE_ATTACK_PLAYING, phase(7)),
-         view(STATE_ATTACK_PLAYING, phase(8)),
-         {E::Fall}},
-        {"defender falls",
-         view(STATE_SPELL_PLAYING, phase(3)),
-         view(STATE_SPELL_PLAYING, phase(4)),
-         {E::Fall}},
-        {"Incinerate",
-         view(STATE_SPELL_PLAYING),
-         view(STATE_SPELL_PLAYING, phase(1), spell(1)),
-         {E::Incinerate}},
-        {"Disrupt",
-         view(STATE_SPELL_PLAYING),
-         view(STATE_SPELL_PLAYING, phase(1), spell(2)),
-         {E::Disrupt}},
-        {"Dissolve",
-         view(STATE_SPELL_PLAYING),
-         view(STATE_SPELL_PLAYING, phase(1), spell(3)),
-         {E::Dissolve}},
-        {"Shockblade",
-         view(STATE_SPELL_PLAYING),
-         view(STATE_SPELL_PLAYING, phase(1), spell(4)),
-         {E::Shockblade}},
-        {"Pierce",
-         view(STATE_SPELL_PLAYING),
-         view(STATE_SPELL_PLAYING, phase(1), spell(5)),
-         {E::Pierce}},
-        {"exchange over", view(STATE_ATTACK_PLAYING, phase(9)), view(STATE_IDLE), {}},
-        {"match won", view(STATE_SPELL_PLAYING, phase(9)), view(STATE_RESULT), {E::Victory}},
-        {"result's menu", view(STATE_RESULT), view(STATE_RESULT_MENU), {E::Choose}},
-        {"result's menu closed", view(STATE_RESULT_MENU), view(STATE_RESULT), {E::Cancel}},
-        {"help left", view(STATE_HELP), view(STATE_IDLE), {E::Choose}},
+        {"move undone", STATE_IDLE, {changed(STATE_AFTER_MOVE_MENU, STATE_IDLE)}, {E::Cancel}},
+        {"Rest", STATE_IDLE, {rested, changed(STATE_AFTER_MOVE_MENU, STATE_IDLE)}, {E::Choose}},
+        {"Escape menu closed", STATE_IDLE, {changed(STATE_ESCAPE_MENU, STATE_IDLE)}, {E::Cancel}},
+        {"Next Map",
+         STATE_IDLE,
+         {loaded, changed(enemy + STATE_ESCAPE_MENU, STATE_IDLE)},
+         {E::Choose}},
+        {"target cancelled",
+         STATE_AFTER_MOVE_MENU,
+         {changed(STATE_CHOOSE_SPELL_TARGET, STATE_AFTER_MOVE_MENU)},
+         {E::Cancel}},
+        {"walk over", STATE_AFTER_MOVE_MENU, {changed(STATE_WALKING, STATE_AFTER_MOVE_MENU)}, {}},
+        {"End Turn",
+         STATE_END_OF_TURN,
+         {changed(STATE_ESCAPE_MENU, STATE_END_OF_TURN)},
+         {E::TurnBanner}},
+        {"banner confirmed", enemy, {changed(STATE_END_OF_TURN, enemy)}, {E::Choose}},
+        {"target confirmed",
+         STATE_ATTACK_PLAYING,
+         {changed(STATE_CHOOSE_ATTACK_TARGET, STATE_ATTACK_PLAYING)},
+         {}},
+        {"blow", STATE_ATTACK_PLAYING, {phase(1)}, {E::Slash}},
+        {"figure", STATE_ATTACK_PLAYING, {phase(2)}, {E::DamageFigure}},
+        {"bar", STATE_ATTACK_PLAYING, {phase(3)}, {}},
+        {"counter", STATE_ATTACK_PLAYING, {phase(5)}, {E::Counter}},
+        {"counter's figure", STATE_ATTACK_PLAYING, {phase(6)}, {E::DamageFigure}},
+        {"attacker falls", STATE_ATTACK_PLAYING, {phase(8)}, {E::Fall}},
+        {"defender falls", STATE_SPELL_PLAYING, {phase(4)}, {E::Fall}},
+        {"Incinerate", STATE_SPELL_PLAYING, {phase(1, 1)}, {E::Incinerate}},
+        {"Disrupt", STATE_SPELL_PLAYING, {phase(1, 2)}, {E::Disrupt}},
+        {"Dissolve", STATE_SPELL_PLAYING, {phase(1, 3)}, {E::Dissolve}},
+        {"Shockblade", enemy + STATE_SPELL_PLAYING, {phase(1, 4)}, {E::Shockblade}},
+        {"Pierce", STATE_SPELL_PLAYING, {phase(1, 5)}, {E::Pierce}},
+        {"a spell outside the table", STATE_SPELL_PLAYING, {phase(1, 9)}, {E::Slash}},
+        {"exchange over", STATE_IDLE, {phase(0), changed(STATE_ATTACK_PLAYING, STATE_IDLE)}, {}},
+        {"match won",
+         STATE_RESULT,
+         {phase(0), changed(STATE_SPELL_PLAYING, STATE_RESULT)},
+         {E::Victory}},
+        {"result's menu",
+         STATE_RESULT_MENU,
+         {changed(STATE_RESULT, STATE_RESULT_MENU)},
+         {E::Choose}},
+        {"result's menu closed",
+         STATE_RESULT,
+         {changed(STATE_RESULT_MENU, STATE_RESULT)},
+         {E::Cancel}},
+        {"help left", STATE_IDLE, {changed(STATE_HELP, STATE_IDLE)}, {E::Choose}},
     };
     for (const Case& c : cases) {
-        const SoundCues cues = CuesOfStep(c.before, c.after);
+        StepEvents events;
+        for (const StepEvent& e : c.told) events.Add(e);
+        const SoundCues cues = CuesOfStep(events, c.after);
         const std::vector<SoundEffect> heard(cues.effects, cues.effects + cues.count);
         EXPECT_EQ(heard, c.heard) << c.what;
     }
-    EXPECT_TRUE(AmbientBelongs(view(STATE_ESCAPE_MENU)));
-    EXPECT_FALSE(AmbientBelongs(view(STATE_HELP)));
-    EXPECT_FALSE(AmbientBelongs(view(STATE_RESULT)));
+    EXPECT_TRUE(AmbientBelongs(STATE_ESCAPE_MENU));
+    EXPECT_TRUE(AmbientBelongs(enemy + STATE_WALKING));
+    EXPECT_FALSE(AmbientBelongs(STATE_HELP));
+    EXPECT_FALSE(AmbientBelongs(STATE_RESULT));
 }
 
 // valdren-sounds writes every effect as a WAV file; one it cannot write whole (a full disk shows

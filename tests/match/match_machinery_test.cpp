@@ -168,41 +168,54 @@ TEST_F(MatchMachineryTest, EverySimulatedFieldChangesTheStateHash) {
     }
 }
 
-// The turn structure for every kind of step: End Turn chosen, the banner confirmed, Next Map,
-// the help screen left and opened.
-TEST(TurnStructureTest, StepsTellWhatTheyDidToTheTurn) {
-    const struct {
-        const char* what;
-        int32_t before, after, returnSide;
-        bool scenario;
-        TurnChange expected;
-    } cases[] = {
-        {"a cursor step", STATE_IDLE, STATE_IDLE, 0, false, {}},
-        {"End Turn, Friendly", STATE_ESCAPE_MENU, STATE_END_OF_TURN, 0, false, {true, false, false, true}},
-        {"banner confirmed", STATE_END_OF_TURN, ENEMY_STATES, 0, false, {false, true, false, false}},
-        {"End Turn, Enemy", ENEMY_STATES + STATE_ESCAPE_MENU, ENEMY_STATES + STATE_END_OF_TURN, 0,
-         false, {true, false, false, true}},
-        {"banner back", ENEMY_STATES + STATE_END_OF_TURN, STATE_IDLE, 0, false, {false, true, false, false}},
-        {"Next Map in the Enemy turn", ENEMY_STATES + STATE_ESCAPE_MENU, STATE_IDLE, 0, true,
-         {false, false, true, true}},
-        {"help opened by Enemy", ENEMY_STATES + STATE_ESCAPE_MENU, STATE_HELP, 1, false, {}},
-        {"help left to Enemy", STATE_HELP, ENEMY_STATES, 1, false, {}},
-        {"an Enemy walk ends", ENEMY_STATES + STATE_WALKING, ENEMY_STATES + STATE_AFTER_MOVE_MENU, 0,
-         false, {}},
+// The turn structure for every kind of step, as the steps tell it: End Turn chosen, the banner
+// confirmed, Next Map, the help screen opened and left, and steps that touch no turn.
+TEST_F(MatchMachineryTest, StepsTellWhatTheyDidToTheTurn) {
+    SetUpGame();
+    // One press: a frame with the key down, one with it up; what the two did to the turn.
+    auto press = [](int key) {
+        FrameInput down;
+        down.keys[key] = 1;
+        TurnChange change = StepAndObserve(down, nullptr, {});
+        const TurnChange up = StepAndObserve(FrameInput{}, nullptr, {});
+        change.enteredEndOfTurn |= up.enteredEndOfTurn;
+        change.nextTurnBegan |= up.nextTurnBegan;
+        change.scenarioLoaded |= up.scenarioLoaded;
+        change.ownerChanged |= up.ownerChanged;
+        return change;
     };
-    for (const auto& c : cases) {
-        GameState = c.before;
-        ReturnSide = c.returnSide;
-        ScenarioLoads = 0;
-        TurnWatch watch;
-        watch.Before();
-        GameState = c.after;
-        if (c.scenario) ScenarioLoads = 1;
-        const TurnChange got = watch.After();
-        EXPECT_EQ(got.enteredEndOfTurn, c.expected.enteredEndOfTurn) << c.what;
-        EXPECT_EQ(got.nextTurnBegan, c.expected.nextTurnBegan) << c.what;
-        EXPECT_EQ(got.scenarioLoaded, c.expected.scenarioLoaded) << c.what;
-        EXPECT_EQ(got.ownerChanged, c.expected.ownerChanged) << c.what;
+    struct Step {
+        const char* what;
+        int key;
+        int32_t stateAfter;
+        bool enteredEndOfTurn, nextTurnBegan, scenarioLoaded, ownerChanged;
+    };
+    const Step steps[] = {
+        {"help left", win::VK_RETURN, STATE_IDLE, false, false, false, false},
+        {"a cursor step", win::VK_RIGHT, STATE_IDLE, false, false, false, false},
+        {"Escape menu", win::VK_ESCAPE, STATE_ESCAPE_MENU, false, false, false, false},
+        {"End Turn, Friendly", win::VK_RETURN, STATE_END_OF_TURN, true, false, false, true},
+        {"banner confirmed", win::VK_RETURN, ENEMY_STATES, false, true, false, false},
+        {"Escape menu, Enemy", win::VK_ESCAPE, ENEMY_STATES + STATE_ESCAPE_MENU, false, false,
+         false, false},
+        {"to Help", win::VK_UP, ENEMY_STATES + STATE_ESCAPE_MENU, false, false, false, false},
+        {"help opened by Enemy", win::VK_RETURN, STATE_HELP, false, false, false, false},
+        {"help left to Enemy", win::VK_RETURN, ENEMY_STATES, false, false, false, false},
+        {"Escape menu again", win::VK_ESCAPE, ENEMY_STATES + STATE_ESCAPE_MENU, false, false,
+         false, false},
+        {"to Help again", win::VK_UP, ENEMY_STATES + STATE_ESCAPE_MENU, false, false, false,
+         false},
+        {"to Next Map", win::VK_UP, ENEMY_STATES + STATE_ESCAPE_MENU, false, false, false, false},
+        {"Next Map in the Enemy turn", win::VK_RETURN, STATE_IDLE, false, false, true, true},
+    };
+    StepAndObserve(FrameInput{}, nullptr, {});
+    for (const Step& s : steps) {
+        const TurnChange got = press(s.key);
+        ASSERT_EQ(GameState, s.stateAfter) << s.what;
+        EXPECT_EQ(got.enteredEndOfTurn, s.enteredEndOfTurn) << s.what;
+        EXPECT_EQ(got.nextTurnBegan, s.nextTurnBegan) << s.what;
+        EXPECT_EQ(got.scenarioLoaded, s.scenarioLoaded) << s.what;
+        EXPECT_EQ(got.ownerChanged, s.ownerChanged) << s.what;
     }
     EXPECT_EQ(FrameOwner(STATE_HELP, 1), ENEMY);
     EXPECT_EQ(FrameOwner(STATE_END_OF_TURN, 0), ENEMY);  // the banner belongs to the side it announces
