@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "computer_levels.h"
+#include "scenario_list.h"
 #include "version.h"
 
 namespace app {
@@ -265,7 +266,7 @@ constexpr OptionRow kOptions[] = {
      "with --headless --computer=both: play the first (1) or second (2) map",
      [](Options& o, const char* v, std::string* why) {
          uint64_t n = 0;
-         if (!ParseWhole(v, 1, 2, &n, why)) return false;
+         if (!ParseWhole(v, 1, BuiltInScenarios().size(), &n, why)) return false;
          o.scenario = static_cast<int>(n);
          return true;
      }},

@@ -1,6 +1,7 @@
 #include "battle_map.h"
 
-#include "map_file.h"
+#include "data_reports.h"
+#include "scenario.h"
 #include "tiff_loader.h"
 #include "windx.h"
 
@@ -22,7 +23,7 @@ constexpr int kTreeRise = 48;  // pixels the tree picture reaches into the tile 
 }  // namespace
 
 void BattleMap::Load(const char* fileName, int32_t* grid) {
-    ReadMapFile(fileName, grid);
+    UseDataFileReport(fileName, ReadMap(fileName, grid));
     TiffLoader loader;
     for (int code = 0; code < 6; ++code) {
         loader.Load(kTilePictures[code].file, &tiles[code], kTilePictures[code].purpose);

@@ -7,8 +7,7 @@
 
 #include "battle.h"
 #include "image.h"
-
-constexpr int CHARACTER_TEXT_SIZE = 20;  // 19 characters and the terminator
+#include "scenario.h"
 
 class Character : public rules::Unit {
 public:

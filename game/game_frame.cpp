@@ -4,6 +4,7 @@
 #include "attribute_panel.h"
 #include "battle_map.h"
 #include "combat.h"
+#include "data_reports.h"
 #include "escape_menu.h"
 #include "frame_driver.h"
 #include "game_state.h"
@@ -14,20 +15,21 @@
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
+#include "scenario_list.h"
 #include "step_events.h"
-#include "scenario_files.h"
 #include "turn_banner.h"
 #include "turn_states.h"
 #include "windx.h"
 
 namespace {
 
-void LoadRosters(const char* friendly, const char* enemy) {
-    int friendlyLines[ROSTER_SIZE] = {}, enemyLines[ROSTER_SIZE] = {};
-    LoadRoster(friendly, FriendlyRoster, ROSTER_SIZE, friendlyLines);
-    LoadRoster(enemy, EnemyRoster, ROSTER_SIZE, enemyLines);
-    WarnTilesHeldTwice({friendly, &FriendlyRoster, friendlyLines},
-                       {enemy, &EnemyRoster, enemyLines});
+void LoadRosters(const Scenario& scenario) {
+    ScenarioCharacter read[2][ROSTER_SIZE];
+    for (Side side : {FRIENDLY, ENEMY}) {
+        LoadRoster(scenario.rosterFiles[side].c_str(), RosterOf(side), ROSTER_SIZE, read[side]);
+    }
+    SayProblems(TilesHeldTwice(scenario.rosterFiles[FRIENDLY].c_str(), read[FRIENDLY],
+                               scenario.rosterFiles[ENEMY].c_str(), read[ENEMY]));
 }
 
 }  // namespace
@@ -35,9 +37,10 @@ void LoadRosters(const char* friendly, const char* enemy) {
 void GameSetup() {
     // The entry point judges the engine's status after setup; the loading runs regardless.
     Tavrik.Initialize(0, SCREEN_SIZE, SCREEN_SIZE);
-    BattleMap.Load(FIRST_MAP, TerrainGrid);
-    LoadRosters(FIRST_FRIENDLY_ROSTER, FIRST_ENEMY_ROSTER);
-    MapCursor.Init(5, 6);
+    const Scenario& first = BuiltInScenarios()[0];
+    BattleMap.Load(first.mapFile.c_str(), TerrainGrid);
+    LoadRosters(first);
+    MapCursor.Init(first.cursorColumn, first.cursorRow);
     MoveOverlay.Init();
     AttackOverlay.Init();
     Combat.Init();
@@ -57,25 +60,13 @@ void GameSetup() {
 
 namespace {
 
-// A scenario's files and where its cursor starts.
-struct Scenario {
-    const char* map;
-    const char* friendly;
-    const char* enemy;
-    int32_t cursorColumn, cursorRow;
-};
-constexpr Scenario kScenarios[2] = {
-    {FIRST_MAP, FIRST_FRIENDLY_ROSTER, FIRST_ENEMY_ROSTER, 5, 6},
-    {SECOND_MAP, SECOND_FRIENDLY_ROSTER, SECOND_ENEMY_ROSTER, 2, 5},
-};
-
 // Everything a scenario starts with, read again from its files: the map, both rosters (every
 // character back with full hit and magic points), the cursor, the view, the after-move menu,
 // the banner on the Friendly side, and an open match on turn 1. The caller sets the state.
 void LoadScenario(int32_t which) {
-    const Scenario& scenario = kScenarios[which];
-    BattleMap.Load(scenario.map, TerrainGrid);
-    LoadRosters(scenario.friendly, scenario.enemy);
+    const Scenario& scenario = BuiltInScenarios()[static_cast<size_t>(which)];
+    BattleMap.Load(scenario.mapFile.c_str(), TerrainGrid);
+    LoadRosters(scenario);
     MapCursor.Init(scenario.cursorColumn, scenario.cursorRow);
     ScrollX = 1;
     ScrollY = 1;
@@ -89,9 +80,13 @@ void LoadScenario(int32_t which) {
 
 }  // namespace
 
-void LoadNextScenario() { LoadScenario(1); }
+void LoadNextScenario() {
+    LoadScenario(1);
+}
 
-void RestartScenario() { LoadScenario(CurrentScenario == 1 ? 1 : 0); }
+void RestartScenario() {
+    LoadScenario(CurrentScenario == 1 ? 1 : 0);
+}
 
 void DrawScene() {
     BattleMap.Draw(ScrollX, ScrollY, TerrainGrid);

@@ -13,7 +13,7 @@
 #include "byte_io.h"
 #include "data_file.h"
 #include "platform/host_files.h"
-#include "scenario_files.h"
+#include "scenario_list.h"
 
 namespace {
 
@@ -131,10 +131,10 @@ std::string Shown(const std::string& name) { return platform::HostPath(name.c_st
 
 std::vector<DataFileStamp> StampDataFiles() {
     std::vector<DataFileStamp> stamps;
-    for (const char* name : SCENARIO_DATA_FILES) {
+    for (const std::string& name : ScenarioDataFiles()) {
         DataFileStamp stamp{name, UINT64_MAX, UINT64_MAX};
         std::string contents, cause;
-        if (platform::ReadRegularFile(name, DATA_FILE_MAX_BYTES, &contents, &cause)) {
+        if (platform::ReadRegularFile(name.c_str(), DATA_FILE_MAX_BYTES, &contents, &cause)) {
             stamp.size = contents.size();
             stamp.hash = Fnv1a(contents.data(), contents.size());
         }

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "contact_sheet.h"
 #include "png_writer.h"
+#include "scenario_list.h"
 #include "shading.h"
 
 namespace {
@@ -39,10 +39,10 @@ void Blit(Canvas& dst, const Canvas* src, int x, int y, bool masked) {
 std::string GlyphFile(char c) {
     if (c >= 'A' && c <= 'Z') return std::string("font/") + c + c + ".tif";
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return std::string("font/") + c + ".tif";
-    const char* names[][2] = {{" ", "space"}, {".", "period"}, {",", "comma"}, {"!", "bang"},
+    const char* names[][2] = {{" ", "space"},    {".", "period"}, {",", "comma"},  {"!", "bang"},
                               {"?", "question"}, {"$", "dollar"}, {"(", "parenl"}, {")", "parenr"},
-                              {"\"", "quote"}, {"-", "hyphen"}, {":", "colon"}, {"%", "percent"},
-                              {"/", "slash"}, {"`", "apos"}};
+                              {"\"", "quote"},   {"-", "hyphen"}, {":", "colon"},  {"%", "percent"},
+                              {"/", "slash"},    {"`", "apos"}};
     for (auto& n : names)
         if (n[0][0] == c) return std::string("font/") + n[1] + ".tif";
     return "";
@@ -57,29 +57,38 @@ void RightText(Canvas& dst, const PictureList& pics, const std::string& text, in
     Text(dst, pics, text, 720 - (static_cast<int>(text.size()) + 1) * 15, y);
 }
 
-bool ReadMap(const std::string& path, std::vector<int>& codes) {
-    std::ifstream in(path);
-    codes.assign(225, 0);
-    for (int& c : codes)
-        if (!(in >> c)) return false;
-    return true;
+// The map as rows (y * 15 + x) and the roster's entries, read by the game's own reader.
+bool ReadMapRows(const std::string& path, std::vector<int>& codes) {
+    int32_t grid[MAP_CELLS] = {};
+    const DataFileReport report = ReadMap(path.c_str(), grid);
+    codes.assign(MAP_CELLS, 0);
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y) codes[y * MAP_SIZE + x] = grid[Cell(x, y)];
+    return report.read && report.warnings.empty();
 }
 
-bool ReadRoster(const std::string& path, std::vector<Unit>& units) {
-    std::ifstream in(path);
-    for (int i = 0; i < 8; ++i) {
-        Unit u;
-        if (!(in >> u.x >> u.y >> u.name >> u.base >> u.title)) return false;
-        for (int& s : u.stats)
-            if (!(in >> s)) return false;
-        units.push_back(u);
+bool ReadUnits(const std::string& path, std::vector<Unit>& units) {
+    ScenarioCharacter entries[ROSTER_SIZE];
+    const DataFileReport report = ReadRoster(path.c_str(), entries, ROSTER_SIZE);
+    if (!report.read || !report.warnings.empty()) return false;
+    for (const ScenarioCharacter& e : entries) {
+        const rules::Unit& u = e.unit;
+        units.push_back(
+            {u.x,
+             u.y,
+             e.name,
+             e.picture,
+             e.title,
+             {u.hp, u.mp, u.attack, u.defense, u.skill, u.moveRange, u.attackRange, u.spell}});
     }
     return true;
 }
 
 // The whole 15 x 15 map at one pixel per map pixel, scroll (0, 0).
-Canvas RenderMap(const PictureList& pics, const std::vector<int>& codes, int sx, int sy, int w, int h) {
-    static const char* kTiles[] = {"grass.tif", "dirt.tif", "tree.tif", "shore.tif", "water.tif", "road.tif"};
+Canvas RenderMap(const PictureList& pics, const std::vector<int>& codes, int sx, int sy, int w,
+                 int h) {
+    static const char* kTiles[] = {"grass.tif", "dirt.tif",  "tree.tif",
+                                   "shore.tif", "water.tif", "road.tif"};
     Canvas out(w, h, Rgb(0, 0, 0));
     for (int x = 0; x < 15; ++x)
         for (int y = 0; y < 15; ++y) {
@@ -99,18 +108,36 @@ void DrawUnits(Canvas& out, const PictureList& pics, const std::vector<Unit>& un
                int doneIndex) {
     for (size_t i = 0; i < units.size(); ++i) {
         const Unit& u = units[i];
-        const char* facing = static_cast<int>(i) == doneIndex ? "_e" : (i % 4 == 1 ? "_l" : (i % 4 == 2 ? "_r" : "_d"));
-        Blit(out, Find(pics, "chars/" + u.base + facing + ".tif"), (u.x - sx) * 60, (u.y - sy) * 60, true);
+        const char* facing = static_cast<int>(i) == doneIndex
+                                 ? "_e"
+                                 : (i % 4 == 1 ? "_l" : (i % 4 == 2 ? "_r" : "_d"));
+        Blit(out, Find(pics, "chars/" + u.base + facing + ".tif"), (u.x - sx) * 60, (u.y - sy) * 60,
+             true);
     }
 }
 
-bool Scenario(const PictureList& pics, const std::string& dataDir, const std::string& outDir,
-              const std::string& map, const std::string& friendly, const std::string& enemy) {
+// A scenario's files as the game names them ("maps\\boommap.txt"), found under dataDir.
+std::string InData(const std::string& dataDir, std::string name) {
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    return dataDir + "/" + name;
+}
+
+// The file's base name without ".txt": how the preview files are named.
+std::string BaseName(const std::string& name) {
+    const size_t slash = name.find_last_of("\\/");
+    const std::string file = slash == std::string::npos ? name : name.substr(slash + 1);
+    return file.substr(0, file.rfind('.'));
+}
+
+bool Preview(const PictureList& pics, const std::string& dataDir, const std::string& outDir,
+             const Scenario& scenario) {
     std::vector<int> codes;
     std::vector<Unit> blue, red;
-    if (!ReadMap(dataDir + "/maps/" + map + ".txt", codes) ||
-        !ReadRoster(dataDir + "/chars/" + friendly + ".txt", blue) ||
-        !ReadRoster(dataDir + "/chars/" + enemy + ".txt", red)) {
+    const std::string map = BaseName(scenario.mapFile);
+    if (!ReadMapRows(InData(dataDir, scenario.mapFile), codes) ||
+        !ReadUnits(InData(dataDir, scenario.rosterFiles[FRIENDLY]), blue) ||
+        !ReadUnits(InData(dataDir, scenario.rosterFiles[ENEMY]), red)) {
         std::fprintf(stderr, "assetgen: cannot read scenario %s\n", map.c_str());
         return false;
     }
@@ -149,11 +176,15 @@ bool Scenario(const PictureList& pics, const std::string& dataDir, const std::st
     Blit(panel, Find(pics, "chars/" + shown.base + "_p.tif"), 0, 0, false);
     Text(panel, pics, shown.name, 160, 0);
     RightText(panel, pics, shown.title, 0);
-    const char* labels[] = {"HP", "MP", "Attack", "Defense", "Skill", "Movement Range", "Attack Range", "Magic"};
+    const char* labels[] = {"HP",           "MP",   "Attack", "Defense", "Skill", "Movement Range",
+                            "Attack Range", "Magic"};
     for (int i = 0; i < 8; ++i) Text(panel, pics, labels[i], 160, 20 + 20 * i);
-    RightText(panel, pics, std::to_string(shown.stats[0] - 35) + "/" + std::to_string(shown.stats[0]), 20);
-    RightText(panel, pics, std::to_string(shown.stats[1]) + "/" + std::to_string(shown.stats[1]), 40);
-    for (int i = 2; i < 7; ++i) RightText(panel, pics, std::to_string(shown.stats[i]), 40 + 20 * (i - 1));
+    RightText(panel, pics,
+              std::to_string(shown.stats[0] - 35) + "/" + std::to_string(shown.stats[0]), 20);
+    RightText(panel, pics, std::to_string(shown.stats[1]) + "/" + std::to_string(shown.stats[1]),
+              40);
+    for (int i = 2; i < 7; ++i)
+        RightText(panel, pics, std::to_string(shown.stats[i]), 40 + 20 * (i - 1));
     RightText(panel, pics, "Disrupt: rg 3, dm 29, 5 MP", 160);
     Blit(panel, Find(pics, "menu_bg.tif"), 300, 330, false);
     Blit(panel, Find(pics, "menu_sel.tif"), 300, 370, false);
@@ -168,6 +199,8 @@ bool Scenario(const PictureList& pics, const std::string& dataDir, const std::st
 
 bool WriteScenarioPreviews(const PictureList& pictures, const std::string& dataDir,
                            const std::string& outDir) {
-    return Scenario(pictures, dataDir, outDir, "boommap", "boomfriendly", "boomenemy") &&
-           Scenario(pictures, dataDir, outDir, "newmap", "friendly", "enemy");
+    for (const Scenario& scenario : BuiltInScenarios()) {
+        if (!Preview(pictures, dataDir, outDir, scenario)) return false;
+    }
+    return true;
 }

@@ -6,18 +6,26 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Far above any real map or roster (a few hundred bytes), so a device, a pipe or a stray large
 // file is refused instead of read without end.
 constexpr size_t DATA_FILE_MAX_BYTES = size_t{1} << 20;
 
+// A warning about a place in a data file: "<line>: <text>" of the file it was read from.
+struct DataFileWarning {
+    int line = 0;
+    std::string text;
+};
+
 class DataFile {
   public:
-    // Reads the whole file, skipping a UTF-8 byte-order mark at its start. A data file that
-    // cannot be read (missing, unreadable, not a regular file, larger than 1 MB) ends the
-    // program at once with "File I/O error.\n" on standard error, a line naming the file and
-    // the cause, and exit status 1: the game cannot run without it.
-    explicit DataFile(const char* fileName);
+    // Reads the whole file, skipping a UTF-8 byte-order mark at its start. A file that cannot
+    // be read (missing, unreadable, not a regular file, larger than 1 MB) gives false and why.
+    bool Open(const char* fileName, std::string* cause);
+    // The same from text in memory (an editor's scenario, a record's copy, a fuzz input).
+    void OpenText(const char* fileName, std::string contents);
+    const std::string& Name() const { return name_; }
 
     // Takes the next token when it is a decimal integer (optional sign) that fits 32 bits.
     // Anything else, or the end of the file, leaves value as it was and the token in place for
@@ -33,10 +41,11 @@ class DataFile {
     bool AtEnd();
     std::string Quoted();
     std::string NumberProblem();
-    // "<path>:<line>: <text>" on standard error about the next token (the line it starts on)
-    // or the end of the file (the last line holding a token). Once per place: a later warning
-    // about the same token writes nothing, since every field after a refused token refuses it.
+    // A warning about the next token (the line it starts on) or the end of the file (the last
+    // line holding a token), kept in Warnings(). Once per place: a later warning about the same
+    // token is dropped, since every field after a refused token refuses it.
     void WarnOnce(const std::string& text);
+    const std::vector<DataFileWarning>& Warnings() const { return warnings_; }
     // The line the next token starts on (the last line holding a token at the end).
     int NextLine();
 
@@ -57,4 +66,5 @@ class DataFile {
     size_t countedTo_ = 0;
     int line_ = 1;
     size_t warnedAt_ = std::string::npos;
+    std::vector<DataFileWarning> warnings_;
 };

@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <utility>
 
-#include "file_notes.h"
 #include "platform/host_files.h"
 
 namespace {
@@ -46,13 +45,17 @@ bool ParseInt(std::string_view token, int32_t* out) {
 
 }  // namespace
 
-DataFile::DataFile(const char* fileName) : name_(fileName) {
-    std::string cause;
-    if (!platform::ReadRegularFile(fileName, DATA_FILE_MAX_BYTES, &contents_, &cause)) {
-        std::fputs("File I/O error.\n", stderr);
-        NoteFile(fileName, cause);
-        std::exit(1);
-    }
+bool DataFile::Open(const char* fileName, std::string* cause) {
+    std::string contents;
+    if (!platform::ReadRegularFile(fileName, DATA_FILE_MAX_BYTES, &contents, cause)) return false;
+    OpenText(fileName, std::move(contents));
+    return true;
+}
+
+void DataFile::OpenText(const char* fileName, std::string contents) {
+    *this = DataFile();
+    name_ = fileName;
+    contents_ = std::move(contents);
     // An editor's mark of UTF-8, which would otherwise be glued to the first token.
     if (contents_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
 }
@@ -126,5 +129,5 @@ void DataFile::WarnOnce(const std::string& text) {
     const size_t at = NextOffset();
     if (at == warnedAt_) return;
     warnedAt_ = at;
-    NoteFileLine(name_.c_str(), LineOf(at), text);
+    warnings_.push_back({LineOf(at), text});
 }
