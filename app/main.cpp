@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "computer_source.h"
-#include "computer_tournament.h"
+#include "tournament.h"
 #include "frame_driver.h"
 #include "launch.h"
 #include "match_files.h"
 #include "match_progress.h"
 #include "match_recorder.h"
-#include "match_sound.h"
+#include "battle_sound.h"
 #include "net_match.h"
 #include "notice.h"
 #include "platform/headless_platform.h"

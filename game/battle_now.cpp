@@ -4,7 +4,7 @@
 
 #include "battle_map.h"
 #include "game_state.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "roster.h"
 #include "turn_states.h"
 

@@ -11,7 +11,7 @@
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "movement_rules.h"
 #include "pointer_control.h"
 #include "result_screen.h"

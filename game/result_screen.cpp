@@ -5,7 +5,7 @@
 
 #include "board.h"
 #include "key_reader.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "pixel_format.h"
 #include "roster.h"
 #include "windx.h"

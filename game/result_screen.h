@@ -14,7 +14,7 @@ class ResultScreen {
     void Init();
     // 13 for Enter, 27 for Escape (the later one when both are new), 0 for neither.
     int Update();
-    // Draws the panel for the decided match (match_result.h) and the rosters as they are.
+    // Draws the panel for the decided match (battle_result.h) and the rosters as they are.
     void Draw();
 
     int32_t enterArmed = 0;

@@ -12,7 +12,7 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "movement_rules.h"
 #include "range_overlays.h"
 #include "result_screen.h"

@@ -4,7 +4,7 @@
 
 #include "game_state.h"
 #include "game_state_hash.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "roster.h"
 
 void MatchProgress::FrameStepped(const FrameInput&, const TurnChange& change) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "computer_source.h"
-#include "computer_tournament.h"
+#include "tournament.h"
 #include "frame_driver.h"
 #include "game_fixture.h"
 #include "game_invariants.h"
@@ -27,7 +27,7 @@
 #include "match_files.h"
 #include "match_harness.h"
 #include "match_progress.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "movement_rules.h"
 #include "notice.h"
 #include "scenario_fixture.h"

@@ -12,7 +12,7 @@
 #include "help_screen.h"
 #include "map_cursor.h"
 #include "match_harness.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "movement_rules.h"
 #include "notice.h"
 #include "range_overlays.h"

@@ -20,7 +20,7 @@
 #include "game_fixture.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "roster.h"
 #include "scenario_fixture.h"
 #include "turn_states.h"

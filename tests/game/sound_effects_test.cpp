@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "match_sound.h"
+#include "battle_sound.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
 #include "turn_states.h"

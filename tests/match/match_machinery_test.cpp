@@ -21,7 +21,7 @@
 #include "game_state.h"
 #include "game_state_hash.h"
 #include "map_cursor.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "match_files.h"
 #include "match_harness.h"
 #include "movement_rules.h"

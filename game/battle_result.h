@@ -1,7 +1,9 @@
-// How a match ends: when an exchange is over and a side has no character left on the field,
-// the other side has won, and the game shows the result screen until a player starts the next
-// match. The turn count and the damage tallies behind the result are game state (hashed with
-// the rest), kept from the scenario's start.
+// How a match ends, as the game holds it: when an exchange is over and a side has no character
+// left on the field, the other side has won; when End Turn ends the last of 20 whole turns in a
+// row without damage, the match is drawn. The rules (rules/battle.h) decide; the game shows
+// the result screen until a player starts the next match. The turn count and the damage
+// tallies behind the result are game state (hashed with the rest), kept from the scenario's
+// start.
 //
 // For the program around the game (records, replays, network play):
 //

@@ -7,7 +7,7 @@
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "notice.h"
 #include "roster.h"
 #include "turn_states.h"

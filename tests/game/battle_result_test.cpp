@@ -4,7 +4,7 @@
 // is watched frame by frame: the ones that leave both sides on the field go back to browsing
 // as they always have, and the one that takes a side's last character shows the result
 // screen on the frame where play would otherwise have gone back to browsing.
-#include "match_result.h"
+#include "battle_result.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "match_sound.h"
+#include "battle_sound.h"
 
 #include "battle_map.h"
 #include "board.h"

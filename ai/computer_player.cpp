@@ -1,33 +1,25 @@
 #include "computer_player.h"
 
+#include <iterator>
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "computer_levels.h"
 #include "spells.h"
 
 const char* LevelName(ComputerLevel level) {
-    switch (level) {
-        case ComputerLevel::Random:
-            return "random";
-        case ComputerLevel::Greedy:
-            return "greedy";
-        case ComputerLevel::Easy:
-            return "easy";
-        case ComputerLevel::Normal:
-            return "normal";
-        case ComputerLevel::Hard:
-            return "hard";
-    }
-    return "normal";
+    const int i = static_cast<int>(level);
+    return i >= 0 && i < static_cast<int>(std::size(app::kComputerLevels)) ? app::kComputerLevels[i]
+                                                                           : "normal";
 }
 
 bool ParseLevel(const std::string& text, ComputerLevel* level) {
-    for (ComputerLevel l : {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
-                            ComputerLevel::Normal, ComputerLevel::Hard}) {
-        if (text == LevelName(l)) {
-            *level = l;
+    for (size_t i = 0; i < std::size(app::kComputerLevels); ++i) {
+        if (text == app::kComputerLevels[i]) {
+            *level = static_cast<ComputerLevel>(i);
             return true;
         }
     }

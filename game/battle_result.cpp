@@ -1,4 +1,4 @@
-#include "match_result.h"
+#include "battle_result.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "computer_tournament.h"
+#include "tournament.h"
 
 #include <cstdio>
 #include <vector>
@@ -7,7 +7,7 @@
 #include "frame_driver.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "match_result.h"
+#include "battle_result.h"
 #include "turn_states.h"
 
 namespace {

@@ -11,7 +11,8 @@
 
 #include "battle.h"
 
-// The strengths, and the two fixed baselines the strengths are measured against.
+// The strengths, and the two fixed baselines the strengths are measured against; in the order
+// of their names in computer_levels.h.
 enum class ComputerLevel { Random, Greedy, Easy, Normal, Hard };
 
 const char* LevelName(ComputerLevel level);

@@ -3,7 +3,7 @@
 // its counter-attack, a spell that fells its target, End Turn); the same game state with and
 // without sound; and the real program's real output, captured by SDL's disk audio driver
 // while it replays that match: sound in the exchange, silence when idle, none at all muted.
-#include "match_sound.h"
+#include "battle_sound.h"
 #include "record_sources.h"
 
 #include <fcntl.h>
