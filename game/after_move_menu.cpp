@@ -81,8 +81,7 @@ int AfterMoveMenu::Update() {
         selection = StepDown(selection, attackAvailable, magicAvailable);
         result = win::VK_DOWN;
     }
-    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
-    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    result = EnterOrEscape(enterArmed, escapeArmed, result);
     if (selection != was) TellStep(StepEventKind::MenuMoved, 0);
     return result;
 }
@@ -130,4 +129,19 @@ int AfterMoveMenu::ItemAt(int x, int y, int scrollColumn, int scrollRow) const {
 
 void AfterMoveMenu::Select(int item) {
     if (Available(item)) selection = item;
+}
+
+void AfterMoveMenu::VisitFields(GameStateVisitor& v) const {
+    VisitField(v, "AfterMoveMenu", "upArmed", upArmed);
+    VisitField(v, "AfterMoveMenu", "downArmed", downArmed);
+    VisitField(v, "AfterMoveMenu", "enterArmed", enterArmed);
+    VisitField(v, "AfterMoveMenu", "escapeArmed", escapeArmed);
+    VisitField(v, "AfterMoveMenu", "attackAvailable", attackAvailable);
+    VisitField(v, "AfterMoveMenu", "magicAvailable", magicAvailable);
+    VisitField(v, "AfterMoveMenu", "column", column);
+    VisitField(v, "AfterMoveMenu", "row", row);
+    VisitField(v, "AfterMoveMenu", "pixelX", pixelX);
+    VisitField(v, "AfterMoveMenu", "pixelY", pixelY);
+    VisitField(v, "AfterMoveMenu", "selection", selection);
+    VisitField(v, "AfterMoveMenu", "itemText", itemText);
 }

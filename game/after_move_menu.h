@@ -2,6 +2,8 @@
 // Status, Rest. Unavailable items are skipped by the selection.
 #pragma once
 
+#include "state_visitor.h"
+
 #include <cstdint>
 
 #include "bitmap_font.h"
@@ -9,6 +11,8 @@
 
 class AfterMoveMenu {
 public:
+    // Its fields, for the state hash and snapshots.
+    void VisitFields(GameStateVisitor& v) const;
     void Init(int column, int row);
     void SetColumn(int column);
     void SetRow(int row);

@@ -109,10 +109,7 @@ void AttributePanel::Init() {
 
 // Escape is checked last, so it wins when both are accepted in one call.
 int AttributePanel::Update() {
-    int result = 0;
-    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
-    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
-    return result;
+    return EnterOrEscape(enterArmed, escapeArmed);
 }
 
 void AttributePanel::Draw(const Character& character) {
@@ -135,4 +132,9 @@ void AttributePanel::Draw(const Character& character) {
         DrawValue(font, shown.single[i], kFirstSingleY + i * kLineHeight);
     }
     DrawRight(font, SpellPanelText(shown.spell), kSpellY);
+}
+
+void AttributePanel::VisitFields(GameStateVisitor& v) const {
+    VisitField(v, "AttributePanel", "enterArmed", enterArmed);
+    VisitField(v, "AttributePanel", "escapeArmed", escapeArmed);
 }

@@ -1,6 +1,8 @@
 // One character's portrait and attributes across the top of the window.
 #pragma once
 
+#include "state_visitor.h"
+
 #include <cstdint>
 
 #include "bitmap_font.h"
@@ -9,6 +11,8 @@
 
 class AttributePanel {
 public:
+    // Its fields, for the state hash and snapshots.
+    void VisitFields(GameStateVisitor& v) const;
     void Init();
     int Update();
     void Draw(const Character& character);

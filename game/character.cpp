@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 #include "board.h"
 #include "step_events.h"
@@ -136,4 +137,29 @@ void Character::Draw(int32_t scrollColumn, int32_t scrollRow) {
     if (removed || facing < 0 || facing > kDonePicture) return;
     Tavrik.DrawMasked(ScreenPosition(pixelX, scrollColumn), ScreenPosition(pixelY, scrollRow),
                       &pictures[facing]);
+}
+
+void Character::VisitFields(GameStateVisitor& v, const char* roster, int index) const {
+    char owner[48];
+    std::snprintf(owner, sizeof owner, "%s[%d]", roster, index);
+    VisitField(v, owner, "x", x);
+    VisitField(v, owner, "y", y);
+    VisitField(v, owner, "pixelX", pixelX);
+    VisitField(v, owner, "pixelY", pixelY);
+    VisitField(v, owner, "facing", facing);
+    VisitField(v, owner, "frameCounter", frameCounter);
+    VisitField(v, owner, "name", name);
+    VisitField(v, owner, "title", title);
+    VisitField(v, owner, "hp", hp);
+    VisitField(v, owner, "maxHp", maxHp);
+    VisitField(v, owner, "mp", mp);
+    VisitField(v, owner, "maxMp", maxMp);
+    VisitField(v, owner, "attack", attack);
+    VisitField(v, owner, "defense", defense);
+    VisitField(v, owner, "skill", skill);
+    VisitField(v, owner, "moveRange", moveRange);
+    VisitField(v, owner, "attackRange", attackRange);
+    VisitField(v, owner, "spell", spell);
+    VisitField(v, owner, "done", done);
+    VisitField(v, owner, "removed", removed);
 }

@@ -8,6 +8,7 @@
 #include "battle.h"
 #include "image.h"
 #include "scenario.h"
+#include "state_visitor.h"
 
 class Character : public rules::Unit {
 public:
@@ -24,6 +25,8 @@ public:
     bool StepToward(int32_t tx, int32_t ty);
     bool WalkRoute(int32_t dx, int32_t dy, std::deque<int>& route);
     void Draw(int32_t scrollColumn, int32_t scrollRow);
+    // Its fields, named "roster[index].field", for the state hash and snapshots.
+    void VisitFields(GameStateVisitor& v, const char* roster, int index) const;
 
     int32_t pixelX = 0;
     int32_t pixelY = 0;

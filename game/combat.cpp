@@ -239,3 +239,20 @@ void Combat::DrawDeath(int32_t column, int32_t row, int32_t scrollX, int32_t scr
         Tavrik.DrawMasked(x - TILE_SIZE, y - TILE_SIZE, &explosionFrames[animFrame]);
     }
 }
+
+void Combat::VisitFields(GameStateVisitor& v, int32_t dyingPictureId) const {
+    VisitField(v, "Combat", "attackerColumn", attackerColumn);
+    VisitField(v, "Combat", "attackerRow", attackerRow);
+    VisitField(v, "Combat", "defenderColumn", defenderColumn);
+    VisitField(v, "Combat", "defenderRow", defenderRow);
+    VisitField(v, "Combat", "numberX", numberX);
+    VisitField(v, "Combat", "numberY", numberY);
+    VisitField(v, "Combat", "animFrame", animFrame);
+    VisitField(v, "Combat", "phase", phase);
+    VisitField(v, "Combat", "tick", tick);
+    VisitField(v, "Combat", "countdown", countdown);
+    VisitField(v, "Combat", "damage", damage);
+    VisitField(v, "Combat", "counterDamage", counterDamage);
+    VisitField(v, "Combat", "numberText", numberText);
+    VisitField(v, "Combat", "dyingPicture", dyingPictureId);
+}

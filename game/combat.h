@@ -2,6 +2,8 @@
 // played out frame by frame (slash, rising figure, draining health bar, death or counter).
 #pragma once
 
+#include "state_visitor.h"
+
 #include <cstdint>
 
 #include "battle.h"
@@ -14,6 +16,9 @@ constexpr int EXPLOSION_FRAMES = 8;
 
 class Combat {
   public:
+    // Its fields, for the state hash and snapshots; the dying character's picture is named by
+    // the caller, which knows the rosters.
+    void VisitFields(GameStateVisitor& v, int32_t dyingPictureId) const;
     static bool CanCounter(const Character& attacker, const Character& defender);
     // An order's exchange as the rules settled it (its Struck or Cast event): the figures to
     // show, the hit points each health bar drains to, the tiles the phases play on.

@@ -55,8 +55,7 @@ int EscapeMenu::Update() {
         selection = StepDown(selection, endTurnOffered != 0);
         result = win::VK_DOWN;
     }
-    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
-    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    result = EnterOrEscape(enterArmed, escapeArmed, result);
     if (selection != was) TellStep(StepEventKind::MenuMoved, 1);
     return result;
 }
@@ -73,4 +72,14 @@ void EscapeMenu::Draw() {
 
 int EscapeMenu::ItemAt(int x, int y) const {
     return MenuItemAt(backgroundImage, kLeft, kTop, x, y);
+}
+
+void EscapeMenu::VisitFields(GameStateVisitor& v) const {
+    VisitField(v, "EscapeMenu", "upArmed", upArmed);
+    VisitField(v, "EscapeMenu", "downArmed", downArmed);
+    VisitField(v, "EscapeMenu", "enterArmed", enterArmed);
+    VisitField(v, "EscapeMenu", "escapeArmed", escapeArmed);
+    VisitField(v, "EscapeMenu", "selection", selection);
+    VisitField(v, "EscapeMenu", "endTurnOffered", endTurnOffered);
+    VisitField(v, "EscapeMenu", "itemText", itemText);
 }

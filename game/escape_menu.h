@@ -2,6 +2,8 @@
 // Over the result screen of a decided match it opens without End Turn: there is no turn to end.
 #pragma once
 
+#include "state_visitor.h"
+
 #include <cstdint>
 
 #include "bitmap_font.h"
@@ -9,6 +11,8 @@
 
 class EscapeMenu {
 public:
+    // Its fields, for the state hash and snapshots.
+    void VisitFields(GameStateVisitor& v) const;
     void Init();
     void ResetSelection() { ResetSelection(true); }
     // Opens the menu with End Turn offered or not; the highlight starts on the first item

@@ -7,11 +7,11 @@
 #include "after_move_menu.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
+#include "battle_result.h"
 #include "combat.h"
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "battle_result.h"
 #include "movement_rules.h"
 #include "pointer_control.h"
 #include "result_screen.h"
@@ -21,39 +21,6 @@
 #include "windx.h"
 
 namespace {
-
-template <typename T>
-void Visit(GameStateVisitor& v, const char* name, const T& field) {
-    v.Field(name, &field, sizeof field);
-}
-
-void VisitCharacter(GameStateVisitor& v, const char* roster, int index, const Character& c) {
-    char name[64];
-    auto at = [&](const char* field) {
-        std::snprintf(name, sizeof name, "%s[%d].%s", roster, index, field);
-        return name;
-    };
-    Visit(v, at("x"), c.x);
-    Visit(v, at("y"), c.y);
-    Visit(v, at("pixelX"), c.pixelX);
-    Visit(v, at("pixelY"), c.pixelY);
-    Visit(v, at("facing"), c.facing);
-    Visit(v, at("frameCounter"), c.frameCounter);
-    Visit(v, at("name"), c.name);
-    Visit(v, at("title"), c.title);
-    Visit(v, at("hp"), c.hp);
-    Visit(v, at("maxHp"), c.maxHp);
-    Visit(v, at("mp"), c.mp);
-    Visit(v, at("maxMp"), c.maxMp);
-    Visit(v, at("attack"), c.attack);
-    Visit(v, at("defense"), c.defense);
-    Visit(v, at("skill"), c.skill);
-    Visit(v, at("moveRange"), c.moveRange);
-    Visit(v, at("attackRange"), c.attackRange);
-    Visit(v, at("spell"), c.spell);
-    Visit(v, at("done"), c.done);
-    Visit(v, at("removed"), c.removed);
-}
 
 // The picture Combat shows for a fallen character, as (side, index, picture) instead of an
 // address, so that the field compares across processes: -1 for none.
@@ -111,100 +78,53 @@ std::string Shown(const std::string& bytes) {
 }  // namespace
 
 void VisitGameState(GameStateVisitor& v) {
-    Visit(v, "GameState", GameState);
-    Visit(v, "ScrollX", ScrollX);
-    Visit(v, "ScrollY", ScrollY);
-    Visit(v, "ReturnSide", ReturnSide);
-    Visit(v, "SelectedFriendly", SelectedFriendly);
-    Visit(v, "SelectedEnemy", SelectedEnemy);
-    Visit(v, "SavedX", SavedX);
-    Visit(v, "SavedY", SavedY);
-    Visit(v, "DestX", DestX);
-    Visit(v, "DestY", DestY);
-    Visit(v, "TargetX", TargetX);
-    Visit(v, "TargetY", TargetY);
-    Visit(v, "TargetEnemy", TargetEnemy);
-    Visit(v, "TargetFriendly", TargetFriendly);
-    Visit(v, "AttackerHpAfter", AttackerHpAfter);
-    Visit(v, "DefenderHpAfter", DefenderHpAfter);
-    Visit(v, "ScenarioLoads", ScenarioLoads);
-    Visit(v, "CurrentScenario", CurrentScenario);
-    Visit(v, "TurnCount", TurnCount);
-    Visit(v, "MatchOutcome", MatchOutcome);
-    Visit(v, "DecidedTurn", DecidedTurn);
-    Visit(v, "DamageTaken", DamageTaken);
-    Visit(v, "LastDamageTurn", LastDamageTurn);
-    Visit(v, "TerrainGrid", TerrainGrid);
-    Visit(v, "MoveGrid", MoveGrid);
-    Visit(v, "StepCost", StepCost);
+    VisitField(v, "GameState", GameState);
+    VisitField(v, "ScrollX", ScrollX);
+    VisitField(v, "ScrollY", ScrollY);
+    VisitField(v, "ReturnSide", ReturnSide);
+    VisitField(v, "SelectedFriendly", SelectedFriendly);
+    VisitField(v, "SelectedEnemy", SelectedEnemy);
+    VisitField(v, "SavedX", SavedX);
+    VisitField(v, "SavedY", SavedY);
+    VisitField(v, "DestX", DestX);
+    VisitField(v, "DestY", DestY);
+    VisitField(v, "TargetX", TargetX);
+    VisitField(v, "TargetY", TargetY);
+    VisitField(v, "TargetEnemy", TargetEnemy);
+    VisitField(v, "TargetFriendly", TargetFriendly);
+    VisitField(v, "AttackerHpAfter", AttackerHpAfter);
+    VisitField(v, "DefenderHpAfter", DefenderHpAfter);
+    VisitField(v, "ScenarioLoads", ScenarioLoads);
+    VisitField(v, "CurrentScenario", CurrentScenario);
+    VisitField(v, "TurnCount", TurnCount);
+    VisitField(v, "MatchOutcome", MatchOutcome);
+    VisitField(v, "DecidedTurn", DecidedTurn);
+    VisitField(v, "DamageTaken", DamageTaken);
+    VisitField(v, "LastDamageTurn", LastDamageTurn);
+    VisitField(v, "TerrainGrid", TerrainGrid);
+    VisitField(v, "MoveGrid", MoveGrid);
+    VisitField(v, "StepCost", StepCost);
     const std::vector<int32_t> route(Route.begin(), Route.end());
     v.Field("Route", route.data(), route.size() * sizeof(int32_t));
-    for (int i = 0; i < ROSTER_SIZE; ++i) VisitCharacter(v, "FriendlyRoster", i, FriendlyRoster[i]);
-    for (int i = 0; i < ROSTER_SIZE; ++i) VisitCharacter(v, "EnemyRoster", i, EnemyRoster[i]);
-
-    Visit(v, "MapCursor.upArmed", MapCursor.upArmed);
-    Visit(v, "MapCursor.downArmed", MapCursor.downArmed);
-    Visit(v, "MapCursor.leftArmed", MapCursor.leftArmed);
-    Visit(v, "MapCursor.rightArmed", MapCursor.rightArmed);
-    Visit(v, "MapCursor.enterArmed", MapCursor.enterArmed);
-    Visit(v, "MapCursor.escapeArmed", MapCursor.escapeArmed);
-    Visit(v, "MapCursor.column", MapCursor.column);
-    Visit(v, "MapCursor.row", MapCursor.row);
-
-    Visit(v, "AfterMoveMenu.upArmed", AfterMoveMenu.upArmed);
-    Visit(v, "AfterMoveMenu.downArmed", AfterMoveMenu.downArmed);
-    Visit(v, "AfterMoveMenu.enterArmed", AfterMoveMenu.enterArmed);
-    Visit(v, "AfterMoveMenu.escapeArmed", AfterMoveMenu.escapeArmed);
-    Visit(v, "AfterMoveMenu.attackAvailable", AfterMoveMenu.attackAvailable);
-    Visit(v, "AfterMoveMenu.magicAvailable", AfterMoveMenu.magicAvailable);
-    Visit(v, "AfterMoveMenu.column", AfterMoveMenu.column);
-    Visit(v, "AfterMoveMenu.row", AfterMoveMenu.row);
-    Visit(v, "AfterMoveMenu.pixelX", AfterMoveMenu.pixelX);
-    Visit(v, "AfterMoveMenu.pixelY", AfterMoveMenu.pixelY);
-    Visit(v, "AfterMoveMenu.selection", AfterMoveMenu.selection);
-    Visit(v, "AfterMoveMenu.itemText", AfterMoveMenu.itemText);
-
-    Visit(v, "EscapeMenu.upArmed", EscapeMenu.upArmed);
-    Visit(v, "EscapeMenu.downArmed", EscapeMenu.downArmed);
-    Visit(v, "EscapeMenu.enterArmed", EscapeMenu.enterArmed);
-    Visit(v, "EscapeMenu.escapeArmed", EscapeMenu.escapeArmed);
-    Visit(v, "EscapeMenu.selection", EscapeMenu.selection);
-    Visit(v, "EscapeMenu.endTurnOffered", EscapeMenu.endTurnOffered);
-    Visit(v, "EscapeMenu.itemText", EscapeMenu.itemText);
-
-    Visit(v, "AttributePanel.enterArmed", AttributePanel.enterArmed);
-    Visit(v, "AttributePanel.escapeArmed", AttributePanel.escapeArmed);
-    Visit(v, "TurnBanner.enterArmed", TurnBanner.enterArmed);
-    Visit(v, "TurnBanner.side", TurnBanner.side);
-    Visit(v, "ResultScreen.enterArmed", ResultScreen.enterArmed);
-    Visit(v, "ResultScreen.escapeArmed", ResultScreen.escapeArmed);
-
-    Visit(v, "Combat.attackerColumn", Combat.attackerColumn);
-    Visit(v, "Combat.attackerRow", Combat.attackerRow);
-    Visit(v, "Combat.defenderColumn", Combat.defenderColumn);
-    Visit(v, "Combat.defenderRow", Combat.defenderRow);
-    Visit(v, "Combat.numberX", Combat.numberX);
-    Visit(v, "Combat.numberY", Combat.numberY);
-    Visit(v, "Combat.animFrame", Combat.animFrame);
-    Visit(v, "Combat.phase", Combat.phase);
-    Visit(v, "Combat.tick", Combat.tick);
-    Visit(v, "Combat.countdown", Combat.countdown);
-    Visit(v, "Combat.damage", Combat.damage);
-    Visit(v, "Combat.counterDamage", Combat.counterDamage);
-    Visit(v, "Combat.numberText", Combat.numberText);
-    const int32_t dying = DyingPictureId();
-    Visit(v, "Combat.dyingPicture", dying);
-
+    for (int i = 0; i < ROSTER_SIZE; ++i) FriendlyRoster[i].VisitFields(v, "FriendlyRoster", i);
+    for (int i = 0; i < ROSTER_SIZE; ++i) EnemyRoster[i].VisitFields(v, "EnemyRoster", i);
+    MapCursor.VisitFields(v);
+    AfterMoveMenu.VisitFields(v);
+    EscapeMenu.VisitFields(v);
+    AttributePanel.VisitFields(v);
+    TurnBanner.VisitFields(v);
+    ResultScreen.VisitFields(v);
+    Combat.VisitFields(v, DyingPictureId());
     const PointerMemory& pointer = PointerControlMemory();
-    Visit(v, "PointerControl.x", pointer.x);
-    Visit(v, "PointerControl.y", pointer.y);
-    Visit(v, "PointerControl.left", pointer.left);
-    Visit(v, "PointerControl.right", pointer.right);
-    Visit(v, "PointerControl.enter", pointer.enter);
-    Visit(v, "PointerControl.escape", pointer.escape);
-    Visit(v, "PointerControl.column", pointer.column);
-    Visit(v, "PointerControl.row", pointer.row);
-    Visit(v, "PointerControl.edgeFrames", pointer.edgeFrames);
+    VisitField(v, "PointerControl.x", pointer.x);
+    VisitField(v, "PointerControl.y", pointer.y);
+    VisitField(v, "PointerControl.left", pointer.left);
+    VisitField(v, "PointerControl.right", pointer.right);
+    VisitField(v, "PointerControl.enter", pointer.enter);
+    VisitField(v, "PointerControl.escape", pointer.escape);
+    VisitField(v, "PointerControl.column", pointer.column);
+    VisitField(v, "PointerControl.row", pointer.row);
+    VisitField(v, "PointerControl.edgeFrames", pointer.edgeFrames);
 }
 
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash) {

@@ -11,19 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "state_visitor.h"
+
 // 64-bit FNV-1a, the hash of the game state and of the data files a match record names.
 constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = FNV_OFFSET);
 
-// Called once for each field, in a fixed order, with a name that says where it lives
-// ("FriendlyRoster[3].hp", "MapCursor.enterArmed").
-class GameStateVisitor {
-  public:
-    virtual void Field(const char* name, const void* data, size_t size) = 0;
-
-  protected:
-    ~GameStateVisitor() = default;
-};
 
 void VisitGameState(GameStateVisitor& visitor);
 

@@ -18,3 +18,11 @@ inline bool KeyPressed(int key, int32_t& armed) {
     }
     return false;
 }
+
+// Enter, then Escape, after whatever the reader read before (result): the last key accepted is
+// the one reported, so Escape wins when both are accepted in one read.
+inline int EnterOrEscape(int32_t& enterArmed, int32_t& escapeArmed, int result = 0) {
+    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
+    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
+    return result;
+}

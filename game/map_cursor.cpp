@@ -84,3 +84,14 @@ void FollowCursor() {
     Follow(MapCursor.GetColumn(), ScrollX);
     Follow(MapCursor.GetRow(), ScrollY);
 }
+
+void MapCursor::VisitFields(GameStateVisitor& v) const {
+    VisitField(v, "MapCursor", "upArmed", upArmed);
+    VisitField(v, "MapCursor", "downArmed", downArmed);
+    VisitField(v, "MapCursor", "leftArmed", leftArmed);
+    VisitField(v, "MapCursor", "rightArmed", rightArmed);
+    VisitField(v, "MapCursor", "enterArmed", enterArmed);
+    VisitField(v, "MapCursor", "escapeArmed", escapeArmed);
+    VisitField(v, "MapCursor", "column", column);
+    VisitField(v, "MapCursor", "row", row);
+}

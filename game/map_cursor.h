@@ -2,12 +2,16 @@
 // and Escape; and the rule that scrolls the view after it.
 #pragma once
 
+#include "state_visitor.h"
+
 #include <cstdint>
 
 #include "image.h"
 
 class MapCursor {
 public:
+    // Its fields, for the state hash and snapshots.
+    void VisitFields(GameStateVisitor& v) const;
     void Init(int column, int row);
     int Update();
     int GetColumn() const { return column; }

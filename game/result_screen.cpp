@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "battle_result.h"
 #include "board.h"
 #include "key_reader.h"
-#include "battle_result.h"
 #include "pixel_format.h"
 #include "roster.h"
 #include "windx.h"
@@ -67,10 +67,7 @@ void ResultScreen::Init() {
 }
 
 int ResultScreen::Update() {
-    int result = 0;
-    if (KeyPressed(win::VK_RETURN, enterArmed)) result = win::VK_RETURN;
-    if (KeyPressed(win::VK_ESCAPE, escapeArmed)) result = win::VK_ESCAPE;
-    return result;
+    return EnterOrEscape(enterArmed, escapeArmed);
 }
 
 void ResultScreen::Draw() {
@@ -119,4 +116,9 @@ void ResultScreen::Draw() {
 
     const char* const keys[] = {"Enter: play this map again", "Escape: menu"};
     for (int i = 0; i < 2; ++i) font.DrawText(keys[i], Centred(keys[0]), 520 + 24 * i, SCREEN_SIZE);
+}
+
+void ResultScreen::VisitFields(GameStateVisitor& v) const {
+    VisitField(v, "ResultScreen", "enterArmed", enterArmed);
+    VisitField(v, "ResultScreen", "escapeArmed", escapeArmed);
 }

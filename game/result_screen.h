@@ -3,6 +3,8 @@
 // reads Enter (play the scenario again) and Escape (the menu) as the other readers do.
 #pragma once
 
+#include "state_visitor.h"
+
 #include <cstdint>
 
 #include "bitmap_font.h"
@@ -10,6 +12,8 @@
 
 class ResultScreen {
   public:
+    // Its fields, for the state hash and snapshots.
+    void VisitFields(GameStateVisitor& v) const;
     // Loads the font and makes the panel's pictures; needs the display's pixel format.
     void Init();
     // 13 for Enter, 27 for Escape (the later one when both are new), 0 for neither.

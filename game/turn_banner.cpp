@@ -24,3 +24,8 @@ bool TurnBanner::Confirm() {
 void TurnBanner::Draw() {
     Tavrik.DrawMasked(200, 300, side == 0 ? &playerTurnImage : &enemyTurnImage);
 }
+
+void TurnBanner::VisitFields(GameStateVisitor& v) const {
+    VisitField(v, "TurnBanner", "enterArmed", enterArmed);
+    VisitField(v, "TurnBanner", "side", side);
+}
