@@ -2,18 +2,20 @@
 // input comes from (live play, a record continued or replayed, the network), who watches the
 // frames stepped (the recorder, the match's progress) and the backend it runs on (SDL's window,
 // or the in-memory one without a window). What the end of a source means is decided here too.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 #include "computer_source.h"
 #include "computer_tournament.h"
 #include "frame_driver.h"
+#include "game_state.h"
 #include "launch.h"
 #include "match_files.h"
 #include "match_progress.h"
@@ -505,6 +507,8 @@ int main(int argc, char** argv) {
         if (i > 1) commandLine += ' ';
         commandLine += argv[i];
     }
+    // The engine's loop runs the game's set-up and frames.
+    RegisterLoopCallbacks({GameSetup, GameFrame});
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
     const bool endedBadly = match.network && match.network->EndedBadly();
