@@ -114,6 +114,7 @@ private:
     bool ShowMainWindow();
     bool StartDisplay();
     bool StartSound();
+    bool CreatePrimary(platform::SurfaceDesc request, bool logRefusal);
     bool CreateFlippingSurfaces();
     bool CreateWindowedSurfaces();
     void LogSurfacePlacement();
