@@ -41,8 +41,11 @@ MatchStart& TheMatchStart() {
 void PrepareMatch(const Options& options) {
     MatchStart& start = TheMatchStart();
     std::string error, warning;
-    const bool network = options.hosting || !options.joinHost.empty();
-    if (network) {
+    if (options.Networked()) {
+        if (options.Relayed()) {
+            start.relayUrl = options.relayUrl;
+            start.tokenFolder = StateFolder("relay", &error);
+        }
         start.matchesFolder = StateFolder("matches", &error);
         if (start.matchesFolder.empty()) {
             std::fprintf(stderr, "valdren: matches are not recorded: %s\n", error.c_str());
@@ -90,6 +93,15 @@ net::Setup NetworkSetup(const Options& options, const MatchStart& start,
     setup.script = start.record.get();
     setup.withoutWindow = options.headless;
     setup.frameLog = options.frameLog;
+    if (options.Relayed()) {
+        setup.relayUrl = start.relayUrl;
+        setup.relayOpen = options.create               ? OPEN_CREATE
+                          : options.quick              ? OPEN_QUICK
+                          : !options.watchCode.empty() ? OPEN_WATCH
+                                                       : OPEN_JOIN;
+        setup.code = options.watchCode.empty() ? options.matchCode : options.watchCode;
+        setup.tokenFolder = start.tokenFolder;
+    }
     if (!start.matchesFolder.empty()) setup.recorder = &recorder;
     return setup;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "computer_levels.h"
+#include "relay_messages.h"
 #include "scenario_list.h"
 #include "version.h"
 
@@ -87,9 +88,12 @@ bool ParseJoin(Options& o, const char* value, std::string* why) {
 
 bool ReadRenderer(const char* value, RendererOption* out, std::string* why) {
     const std::string v = value ? value : "";
-    if (v == "auto") *out = RendererOption::Auto;
-    else if (v == "accelerated") *out = RendererOption::Accelerated;
-    else if (v == "software") *out = RendererOption::Software;
+    if (v == "auto")
+        *out = RendererOption::Auto;
+    else if (v == "accelerated")
+        *out = RendererOption::Accelerated;
+    else if (v == "software")
+        *out = RendererOption::Software;
     else {
         *why = "use auto, accelerated or software";
         return false;
@@ -160,10 +164,29 @@ constexpr OptionRow kOptions[] = {
      }},
     {"join", 0, Argument::Required, "HOST[:PORT]",
      "join the match hosted at HOST (an IPv4 address or name; port 7207 unless PORT) and play "
-     "Enemy",
+     "Enemy; with --relay, join (or come back to) the match whose code was shared",
      ParseJoin},
+    {"relay", 0, Argument::Required, "URL",
+     "play through the relay server at URL (ws://HOST:PORT), with --create, --join=CODE, "
+     "--quick or --watch=CODE; the address is kept for the next time",
+     SetText<&Options::relayUrl>},
+    {"create", 0, Argument::None, nullptr,
+     "ask the relay for a new match, show its code and wait for the friend who joins with it; "
+     "play Friendly",
+     [](Options& o, const char*, std::string*) { return o.create = true; }},
+    {"quick", 0, Argument::None, nullptr,
+     "play whoever else waits at the relay with the same game data",
+     [](Options& o, const char*, std::string*) { return o.quick = true; }},
+    {"watch", 0, Argument::Required, "CODE",
+     "watch the match CODE at the relay from its first frame, playing no side",
+     [](Options& o, const char* v, std::string* why) {
+         o.watchCode = NormalizeMatchCode(v ? v : "");
+         if (o.watchCode.empty()) *why = "a match code is eight letters and digits, XXXX-XXXX";
+         return !o.watchCode.empty();
+     }},
     {"script", 0, Argument::Required, "FILE",
-     "with --host or --join: play this side's moves from the match record FILE, then the keys",
+     "with --host, --join, --create or --quick: play this side's moves from the match record FILE, "
+     "then the keys",
      SetText<&Options::scriptFile>},
     {"frame-log", 0, Argument::Required, "FILE",
      "with --host or --join: write when each frame was played to FILE (to measure the lag)",
@@ -179,8 +202,10 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, const char* v, std::string* why) {
          const std::string mode = v ? v : "";
          o.scaleModeGiven = true;
-         if (mode == "fit") o.scaleMode = ScaleModeOption::Fit;
-         else if (mode == "integer") o.scaleMode = ScaleModeOption::Integer;
+         if (mode == "fit")
+             o.scaleMode = ScaleModeOption::Fit;
+         else if (mode == "integer")
+             o.scaleMode = ScaleModeOption::Integer;
          else {
              *why = "use fit or integer";
              return false;
@@ -275,7 +300,7 @@ constexpr OptionRow kOptions[] = {
 // Options of the computer player that only make sense together; empty when the set is fine.
 std::string ComputerConflict(const Options& o) {
     const bool computer = o.computerFriendly || o.computerEnemy;
-    const bool network = o.hosting || !o.joinHost.empty();
+    const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (computer && network) return "--computer cannot play a network match";
     if (computer && !o.replayFile.empty()) return "--computer and --replay exclude each other";
     const bool tournament = o.headless && o.computerFriendly && o.computerEnemy;
@@ -316,15 +341,22 @@ std::string Conflict(const Options& o) {
     const std::string computer = ComputerConflict(o);
     if (!computer.empty()) return computer;
     if (o.headless && o.computerFriendly && o.computerEnemy) return TournamentConflict(o);
-    if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
-    const bool network = o.hosting || !o.joinHost.empty();
+    if (o.continueMatch && !o.replayFile.empty())
+        return "--continue and --replay exclude each other";
+    const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
+    const int relayWays = o.create + o.quick + !o.matchCode.empty() + !o.watchCode.empty();
+    if (relayWays > 1) return "--create, --join, --quick and --watch exclude each other";
+    if (relayWays && o.hosting) return "--host plays on the LAN; a relay's match is --create'd";
+    if (!o.relayUrl.empty() && !relayWays)
+        return "--relay needs --create, --join=CODE, --quick or --watch=CODE";
+    if (!o.watchCode.empty() && !o.scriptFile.empty()) return "a watcher plays no --script";
     if (network && (o.continueMatch || !o.replayFile.empty())) {
         return "a network match cannot be --continue'd or --replay'ed; start a new one";
     }
     if (!network && !o.scriptFile.empty()) return "--script needs --host or --join";
     if (!network && !o.frameLog.empty()) return "--frame-log needs --host or --join";
-    if (o.headless && o.replayFile.empty() && o.scriptFile.empty()) {
+    if (o.headless && o.replayFile.empty() && o.scriptFile.empty() && o.watchCode.empty()) {
         return "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE "
                "with --host or --join";
     }
@@ -372,7 +404,9 @@ bool ValueForFlag(const std::string& word) {
 }
 
 // The option as the user wrote it, for messages.
-std::string Spelling(const std::string& word) { return word.substr(0, word.find('=')); }
+std::string Spelling(const std::string& word) {
+    return word.substr(0, word.find('='));
+}
 
 // The options a long word ("--he", "--he=x") could abbreviate; one exact name stands alone.
 std::vector<const OptionRow*> Candidates(const std::string& word) {
@@ -433,7 +467,9 @@ std::string Unexpected(const std::vector<std::string>& words, const std::string&
     return line;
 }
 
-std::string Spelling(char** argv, int index) { return Spelling(argv[index] ? argv[index] : ""); }
+std::string Spelling(char** argv, int index) {
+    return Spelling(argv[index] ? argv[index] : "");
+}
 
 }  // namespace
 
@@ -447,7 +483,8 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     for (;;) {
         int longIndex = -1;
         const int previous = optind ? optind : 1;
-        const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
+        const int code =
+            getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
         if (code == -1) break;
         if (code == '?') {
             *error = Unrecognised(Spelling(argv, previous));
@@ -472,6 +509,17 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     if (optind < argc) {
         *error = Unexpected(words, argv[optind]);
         return false;
+    }
+    // Through a relay, --join names a match by its code instead of a host.
+    if (!out->relayUrl.empty() && !out->joinHost.empty()) {
+        out->matchCode = NormalizeMatchCode(out->joinHost);
+        if (out->matchCode.empty()) {
+            *error = "invalid value '" + out->joinHost +
+                     "' for --join: with --relay it takes a match code, eight letters and "
+                     "digits, XXXX-XXXX";
+            return false;
+        }
+        out->joinHost.clear();
     }
     *error = Conflict(*out);
     return error->empty();
@@ -522,15 +570,17 @@ std::string HelpText(const char* program) {
                        ", a two-player turn-based tactics game.\n\nUsage: " + program +
                        " [OPTION]...\n\nOptions:\n";
     for (const OptionRow& row : kOptions) {
-        std::string left = row.shortName ? std::string("  -") + row.shortName + ", --"
-                                         : std::string("      --");
+        std::string left =
+            row.shortName ? std::string("  -") + row.shortName + ", --" : std::string("      --");
         left += row.name;
         if (row.valueName) {
             left += row.argument == Argument::Optional ? std::string("[=") + row.valueName + "]"
                                                        : std::string(" ") + row.valueName;
         }
-        if (left.size() < kHelpIndent) left.resize(kHelpIndent, ' ');
-        else left += "\n" + std::string(kHelpIndent, ' ');
+        if (left.size() < kHelpIndent)
+            left.resize(kHelpIndent, ' ');
+        else
+            left += "\n" + std::string(kHelpIndent, ' ');
         text += left + Wrapped(row.help) + "\n";
     }
     return text;
