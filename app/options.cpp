@@ -88,12 +88,9 @@ bool ParseJoin(Options& o, const char* value, std::string* why) {
 
 bool ReadRenderer(const char* value, RendererOption* out, std::string* why) {
     const std::string v = value ? value : "";
-    if (v == "auto")
-        *out = RendererOption::Auto;
-    else if (v == "accelerated")
-        *out = RendererOption::Accelerated;
-    else if (v == "software")
-        *out = RendererOption::Software;
+    if (v == "auto") *out = RendererOption::Auto;
+    else if (v == "accelerated") *out = RendererOption::Accelerated;
+    else if (v == "software") *out = RendererOption::Software;
     else {
         *why = "use auto, accelerated or software";
         return false;
@@ -202,10 +199,8 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, const char* v, std::string* why) {
          const std::string mode = v ? v : "";
          o.scaleModeGiven = true;
-         if (mode == "fit")
-             o.scaleMode = ScaleModeOption::Fit;
-         else if (mode == "integer")
-             o.scaleMode = ScaleModeOption::Integer;
+         if (mode == "fit") o.scaleMode = ScaleModeOption::Fit;
+         else if (mode == "integer") o.scaleMode = ScaleModeOption::Integer;
          else {
              *why = "use fit or integer";
              return false;
@@ -341,8 +336,7 @@ std::string Conflict(const Options& o) {
     const std::string computer = ComputerConflict(o);
     if (!computer.empty()) return computer;
     if (o.headless && o.computerFriendly && o.computerEnemy) return TournamentConflict(o);
-    if (o.continueMatch && !o.replayFile.empty())
-        return "--continue and --replay exclude each other";
+    if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
     const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
     const int relayWays = o.create + o.quick + !o.matchCode.empty() + !o.watchCode.empty();
@@ -404,9 +398,7 @@ bool ValueForFlag(const std::string& word) {
 }
 
 // The option as the user wrote it, for messages.
-std::string Spelling(const std::string& word) {
-    return word.substr(0, word.find('='));
-}
+std::string Spelling(const std::string& word) { return word.substr(0, word.find('=')); }
 
 // The options a long word ("--he", "--he=x") could abbreviate; one exact name stands alone.
 std::vector<const OptionRow*> Candidates(const std::string& word) {
@@ -467,9 +459,7 @@ std::string Unexpected(const std::vector<std::string>& words, const std::string&
     return line;
 }
 
-std::string Spelling(char** argv, int index) {
-    return Spelling(argv[index] ? argv[index] : "");
-}
+std::string Spelling(char** argv, int index) { return Spelling(argv[index] ? argv[index] : ""); }
 
 }  // namespace
 
@@ -483,8 +473,7 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     for (;;) {
         int longIndex = -1;
         const int previous = optind ? optind : 1;
-        const int code =
-            getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
+        const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
         if (code == -1) break;
         if (code == '?') {
             *error = Unrecognised(Spelling(argv, previous));
@@ -570,17 +559,15 @@ std::string HelpText(const char* program) {
                        ", a two-player turn-based tactics game.\n\nUsage: " + program +
                        " [OPTION]...\n\nOptions:\n";
     for (const OptionRow& row : kOptions) {
-        std::string left =
-            row.shortName ? std::string("  -") + row.shortName + ", --" : std::string("      --");
+        std::string left = row.shortName ? std::string("  -") + row.shortName + ", --"
+                                         : std::string("      --");
         left += row.name;
         if (row.valueName) {
             left += row.argument == Argument::Optional ? std::string("[=") + row.valueName + "]"
                                                        : std::string(" ") + row.valueName;
         }
-        if (left.size() < kHelpIndent)
-            left.resize(kHelpIndent, ' ');
-        else
-            left += "\n" + std::string(kHelpIndent, ' ');
+        if (left.size() < kHelpIndent) left.resize(kHelpIndent, ' ');
+        else left += "\n" + std::string(kHelpIndent, ' ');
         text += left + Wrapped(row.help) + "\n";
     }
     return text;

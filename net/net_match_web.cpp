@@ -18,15 +18,11 @@ NetMatch::~NetMatch() = default;
 
 void NetMatch::BeginShownFrame(const FrameInput&) {}
 
-bool NetMatch::NextFrame(FrameInput*) {
-    return false;
-}
+bool NetMatch::NextFrame(FrameInput*) { return false; }
 
 void NetMatch::FrameStepped(const FrameInput&, const TurnChange&) {}
 
-std::string NetMatch::WaitingLine() const {
-    return {};
-}
+std::string NetMatch::WaitingLine() const { return {}; }
 
 int PlayWithoutWindow(NetMatch&, FrameDriver&) {
     std::fprintf(stderr, "valdren: %s\n", kNoUdpInBrowser);

@@ -14,8 +14,7 @@ using Reader = bytes::Reader;
 bool ReadHello(Reader& r, NetHello* hello) {
     const uint64_t magicSize = NET_MAGIC.size();
     std::string magic;
-    for (uint64_t i = 0; i < magicSize && !r.Failed(); ++i)
-        magic.push_back(static_cast<char>(r.U8()));
+    for (uint64_t i = 0; i < magicSize && !r.Failed(); ++i) magic.push_back(static_cast<char>(r.U8()));
     if (r.Failed() || magic != NET_MAGIC) {
         r.Fail("the other side is not a Valdren game");
         return false;
@@ -187,17 +186,11 @@ std::string HelloDifference(const NetHello& ours, const NetHello& theirs) {
 
 const char* ByeText(uint8_t reason) {
     switch (reason) {
-        case BYE_QUIT:
-            return "the other player left the match";
-        case BYE_DISAGREE:
-            return "the two games disagree about the state of the match";
-        case BYE_BAD_MESSAGE:
-            return "the other game refused a message from this one";
-        case BYE_MISMATCH:
-            return "the two games cannot play together";
-        case BYE_SCRIPT_DONE:
-            return "the other side's scripted moves ran out";
-        default:
-            return "the other game left";
+        case BYE_QUIT: return "the other player left the match";
+        case BYE_DISAGREE: return "the two games disagree about the state of the match";
+        case BYE_BAD_MESSAGE: return "the other game refused a message from this one";
+        case BYE_MISMATCH: return "the two games cannot play together";
+        case BYE_SCRIPT_DONE: return "the other side's scripted moves ran out";
+        default: return "the other game left";
     }
 }
