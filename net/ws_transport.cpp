@@ -1,6 +1,8 @@
 #include "ws_transport.h"
 
 // Boost 1.74's Asio uses std::exchange without including its header.
+#include <utility>
+// (the Boost headers after it)
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -8,7 +10,6 @@
 #include <deque>
 #include <map>
 #include <set>
-#include <utility>
 
 namespace net {
 
