@@ -460,6 +460,12 @@ void NetMatch::Disconnected(ConnectionId peer, const std::string& why) {
     }
     if (!dialer_ && peer != peer_) return;  // a refused caller
     if (Relayed()) {
+        // After a goodbye passed on (or the relay's end) the relay closes: the match ends at
+        // the goodbye's frame, as it said.
+        if (peerLeft_) {
+            peer_ = 0;
+            return;
+        }
         peerLeft_ = true;
         if (!connected_) {
             End("cannot reach the relay at " + setup_.relayUrl +

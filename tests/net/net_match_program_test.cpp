@@ -618,3 +618,31 @@ TEST_F(RelayMatchTest, TwoGamesAndAWatcherPlayTheScriptedMatchToTheSameState) {
                      {"--data", TestDirectory() + "/host", "--replay", kept[0], "--headless"});
     EXPECT_EQ(replay.out, expected_) << replay.err;
 }
+
+TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
+    std::promise<std::string> code;
+    auto creating = Create("host", &code);
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string matchCode = shown.get();
+    const std::string folder = TestDirectory() + "/joiner";
+    const std::vector<std::string> joining = {"--join=" + matchCode, "--script", script_,
+                                              "--headless"};
+    // Killed in the middle of the match, as a crash or a pulled plug would: no goodbye.
+    std::vector<std::string> killed = {"-s", "KILL", "2", std::string(VALDREN_GAME_DIR) + "/valdren",
+                                       "--data", folder, "--relay=" + url_};
+    killed.insert(killed.end(), joining.begin(), joining.end());
+    const ProgramRun first = RunProgramIn(folder, "/usr/bin/timeout", killed, Environment(folder), 30);
+    ASSERT_EQ(first.status, 128 + 9) << "the joiner finished before it was killed: " << first.err;
+    ASSERT_NE(first.err.find("you play Enemy"), std::string::npos) << first.err;
+    // The same command again: the side token kept in the state folder seats it where it was.
+    const ProgramRun again = Run("joiner", joining);
+    const ProgramRun h = creating.get();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_NE(again.err.find("back in the match where it was"), std::string::npos) << again.err;
+    EXPECT_NE(h.err.find("waiting for the other player to come back"), std::string::npos) << h.err;
+    EXPECT_NE(h.err.find("the other player is back"), std::string::npos) << h.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(again.out, expected_);
+}
