@@ -226,7 +226,17 @@ bool Relay::WrongCode(Client& client, Clock::time_point now) {
     return ++count > limits_.wrongCodesPerMinute;
 }
 
+bool Relay::Blocked(ConnectionId id, const Client& client, Clock::time_point now) {
+    const auto it = wrongCodes_.find(client.address);
+    if (it == wrongCodes_.end() || it->second.second <= limits_.wrongCodesPerMinute ||
+        now - it->second.first > std::chrono::minutes(1))
+        return false;
+    Refuse(id, "too many wrong match codes from one address; wait a minute");
+    return true;
+}
+
 void Relay::Join(ConnectionId id, Client& client, const RelayOpen& open, Clock::time_point now) {
+    if (Blocked(id, client, now)) return;
     const std::string code = NormalizeMatchCode(open.code);
     StoredMatch* match = store_.Find(code);
     if (!match ||
@@ -281,6 +291,7 @@ void Relay::Join(ConnectionId id, Client& client, const RelayOpen& open, Clock::
 }
 
 void Relay::Watch(ConnectionId id, Client& client, const RelayOpen& open) {
+    if (Blocked(id, client, Clock::now())) return;
     const std::string code = NormalizeMatchCode(open.code);
     StoredMatch* match = store_.Find(code);
     if (!match) {

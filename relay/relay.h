@@ -82,6 +82,8 @@ class Relay {
     void Join(ConnectionId id, Client& client, const RelayOpen& open, Clock::time_point now);
     void Watch(ConnectionId id, Client& client, const RelayOpen& open);
     bool WrongCode(Client& client, Clock::time_point now);
+    // Refuses an address that has sent too many wrong codes this minute.
+    bool Blocked(ConnectionId id, const Client& client, Clock::time_point now);
     void Seat(ConnectionId id, Client& client, StoredMatch& match, uint8_t side);
     void SendHistory(ConnectionId id, Client& client, const StoredMatch& match, bool player);
     void Play(ConnectionId id, Client& client, const NetMessage& m);
