@@ -110,7 +110,7 @@ std::string NetMatch::WaitingLine() const {
         if (peerAway_) return "Waiting for the other player to come back";
         if (started_) return {};
         if (Watching()) return "Watching match " + code_;
-        return "Match code: " + code_ + "\nWaiting for the other player";
+        return "Match code: " + code_ + " - waiting for the other player";
     }
     if (started_) return {};
     if (setup_.hosting)

@@ -608,6 +608,10 @@ TEST_F(RelayMatchTest, TwoGamesAndAWatcherPlayTheScriptedMatchToTheSameState) {
     EXPECT_EQ(w.out, expected_) << "the watcher saw another match";
     EXPECT_NE(h.err.find("you play Friendly"), std::string::npos) << h.err;
     EXPECT_NE(j.err.find("you play Enemy"), std::string::npos) << j.err;
+    // The relay's address given once is kept for the next time.
+    std::ifstream settings(TestDirectory() + "/host/config/valdren/settings.ini");
+    const std::string settingsText((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(settingsText.find("\nrelay=" + url_ + "\n"), std::string::npos) << settingsText;
     // The relay kept the match's record, which plays back to the same state.
     stopRelay_ = true;
     std::vector<fs::path> kept;
