@@ -105,12 +105,13 @@ void NetMatch::Leave() {
 
 std::string NetMatch::WaitingLine() const {
     if (ended_) return {};
+    // One line of at most 40 characters, the width of the window's band.
     if (Relayed()) {
-        if (!matched_) return "Connecting to the relay at " + setup_.relayUrl;
-        if (peerAway_) return "Waiting for the other player to come back";
+        if (!matched_) return "Connecting to the relay";
+        if (peerAway_) return "Waiting for the other to come back";
         if (started_) return {};
         if (Watching()) return "Watching match " + code_;
-        return "Match code: " + code_ + " - waiting for the other player";
+        return "Match code: " + code_ + " - waiting";
     }
     if (started_) return {};
     if (setup_.hosting)

@@ -98,6 +98,7 @@ int main(int argc, char** argv) {
     limits.openMatches = maxMatches;
     net::WebSocketLimits socketLimits;
     socketLimits.maxMessage = 64 * 1024;  // the relay says why above its own, smaller limit
+    socketLimits.maxQueued = 16 << 20;    // the history of a long match for one who comes back
     std::string error;
     auto transport =
         net::ListenWithWebSocket(address, static_cast<uint16_t>(port), socketLimits, &error);
