@@ -33,6 +33,10 @@ struct Core {
     asio::io_context io;
     asio::executor_work_guard<asio::io_context::executor_type> work{io.get_executor()};
 
+    // The connections no handler holds go before the loop their sockets belong to; the rest
+    // go with the loop's handlers.
+    ~Core() { open.clear(); }
+
     void Push(TransportEvent::Kind kind, ConnectionId id, std::string bytes = {},
               std::string peer = {}, std::string why = {}) {
         TransportEvent event;
