@@ -2,7 +2,8 @@
 // and two strangers, on the in-process loop, each sending whatever the input says (a request,
 // the match's messages, garbage), closing and calling again, while time passes. Every message a
 // connection sends goes through the relay's checks; none may crash it or make it keep a
-// connection it refused. A request the relay reads must read back the same once written again.
+// connection it refused. A request the relay reads, and a reply a game reads, must read back the
+// same once written again.
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -41,6 +42,32 @@ struct Game {
         }
     }
 };
+
+// What a game reads of the relay: each reader refuses with a reason or reads what writes back
+// the same.
+void CheckRelayRepliesReadBack(std::string_view bytes) {
+    std::string error, reason;
+    RelayMatch placed, again;
+    if (DecodeRelayMatch(bytes, &placed, &error)) {
+        FUZZ_CHECK(DecodeRelayMatch(EncodeRelayMatch(placed), &again, &error));
+        FUZZ_CHECK(again.code == placed.code && again.side == placed.side &&
+                   again.token == placed.token && again.played == placed.played);
+        FUZZ_CHECK(placed.side <= SIDE_WATCHER && placed.played <= NET_MAX_FRAME);
+    } else {
+        FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+    }
+    bool present = false, presentAgain = false;
+    if (DecodeRelayPeer(bytes, &present, &error)) {
+        FUZZ_CHECK(DecodeRelayPeer(EncodeRelayPeer(present), &presentAgain, &error));
+        FUZZ_CHECK(presentAgain == present);
+    }
+    std::string reasonAgain;
+    if (DecodeRelayEnd(bytes, &reason, &error)) {
+        FUZZ_CHECK(reason.size() <= RELAY_MAX_REASON);
+        FUZZ_CHECK(DecodeRelayEnd(EncodeRelayEnd(reason), &reasonAgain, &error));
+        FUZZ_CHECK(reasonAgain == reason);
+    }
+}
 
 void CheckOpenReadsBack(std::string_view bytes) {
     RelayOpen open, again;
@@ -107,6 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 const std::string_view message = rest.substr(0, length);
                 rest.remove_prefix(length);
                 CheckOpenReadsBack(message);
+                CheckRelayRepliesReadBack(message);
                 game.transport->Send(game.id, message);
                 break;
             }
