@@ -1,8 +1,8 @@
 #include "relay_messages.h"
 
 #include <sys/random.h>
+#include <unistd.h>
 
-#include <cerrno>
 #include <stdexcept>
 
 #include "byte_io.h"
@@ -16,15 +16,10 @@ using Reader = bytes::Reader;
 
 constexpr std::string_view kCodeLetters = "0123456789ABCDEFGHJKMNPQRSTVWXYZ";
 
-// From the kernel's random source; it blocks only before the system has gathered entropy.
+// From the kernel's random source (getrandom), or the browser's crypto in a page; it blocks only
+// before the system has gathered entropy. At most 256 bytes a call.
 void RandomBytes(unsigned char* out, size_t size) {
-    size_t got = 0;
-    while (got < size) {
-        const ssize_t n = getrandom(out + got, size - got, 0);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw std::runtime_error("no random source");
-        got += static_cast<size_t>(n);
-    }
+    if (getentropy(out, size) != 0) throw std::runtime_error("no random source");
 }
 
 bool Start(Reader& r, RelayKind kind, std::string* error) {
