@@ -9,12 +9,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_fixture.h"
@@ -532,9 +532,10 @@ class RelayMatchTest : public NetMatchProgramTest {
         port_ = FreeTcpPort();
         url_ = "ws://127.0.0.1:" + std::to_string(port_);
         relay_ = std::async(std::launch::async, [this] {
-            return RunProgramUntil(TestDirectory(), VALDREN_RELAY,
-                                   {"--port", std::to_string(port_), "--records", records_}, {},
-                                   [this](const ProgramRun&) { return stopRelay_.load(); }, 120);
+            return RunProgramUntil(
+                TestDirectory(), VALDREN_RELAY,
+                {"--port", std::to_string(port_), "--records", records_}, {},
+                [this](const ProgramRun&) { return stopRelay_.load(); }, 120);
         });
         std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until it listens
     }
@@ -545,12 +546,13 @@ class RelayMatchTest : public NetMatchProgramTest {
         NetMatchProgramTest::TearDown();
     }
 
-    // Creates a match through the relay; the code it shows comes out of `code` as soon as it
-    // is shown.
+    // Creates a match through the relay (or waits for a quick one: `how`); the code it shows
+    // comes out of `code` as soon as it is shown.
     std::future<ProgramRun> Create(const std::string& side, std::promise<std::string>* code,
-                                   std::vector<std::string> more = {}) {
+                                   std::vector<std::string> more = {},
+                                   const std::string& how = "--create") {
         const std::string folder = TestDirectory() + "/" + side;
-        std::vector<std::string> args = {"--data", folder, "--relay=" + url_, "--create",
+        std::vector<std::string> args = {"--data",   folder,  "--relay=" + url_, how,
                                          "--script", script_, "--headless"};
         args.insert(args.end(), more.begin(), more.end());
         return std::async(std::launch::async, [=] {
@@ -633,10 +635,12 @@ TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
     const std::vector<std::string> joining = {"--join=" + matchCode, "--script", script_,
                                               "--headless"};
     // Killed in the middle of the match, as a crash or a pulled plug would: no goodbye.
-    std::vector<std::string> killed = {"-s", "KILL", "2", std::string(VALDREN_GAME_DIR) + "/valdren",
-                                       "--data", folder, "--relay=" + url_};
+    std::vector<std::string> killed = {
+        "-s",   "KILL",           "2", std::string(VALDREN_GAME_DIR) + "/valdren", "--data",
+        folder, "--relay=" + url_};
     killed.insert(killed.end(), joining.begin(), joining.end());
-    const ProgramRun first = RunProgramIn(folder, "/usr/bin/timeout", killed, Environment(folder), 30);
+    const ProgramRun first =
+        RunProgramIn(folder, "/usr/bin/timeout", killed, Environment(folder), 30);
     ASSERT_EQ(first.status, 128 + 9) << "the joiner finished before it was killed: " << first.err;
     ASSERT_NE(first.err.find("you play Enemy"), std::string::npos) << first.err;
     // The same command again: the side token kept in the state folder seats it where it was.
@@ -649,4 +653,19 @@ TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
     EXPECT_NE(h.err.find("the other player is back"), std::string::npos) << h.err;
     EXPECT_EQ(h.out, expected_);
     EXPECT_EQ(again.out, expected_);
+}
+
+TEST_F(RelayMatchTest, QuickPairsTwoGamesThatWaitWithTheSameData) {
+    std::promise<std::string> code;
+    auto first = Create("host", &code, {}, "--quick");
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const ProgramRun second = Run("joiner", {"--quick", "--script", script_, "--headless"});
+    const ProgramRun h = first.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(second.out, expected_);
+    EXPECT_NE(second.err.find("Match code: " + shown.get()), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("you play Enemy"), std::string::npos) << second.err;
 }
