@@ -41,11 +41,11 @@ constexpr int64_t NET_MAX_FRAME = RECORD_MAX_FRAMES;
 enum NetKind : uint8_t { NET_HELLO = 1, NET_INPUT = 2, NET_HASH = 3, NET_BYE = 4 };
 enum NetRole : uint8_t { ROLE_HOST = 0, ROLE_JOINER = 1 };
 enum ByeReason : uint8_t {
-    BYE_QUIT = 0,         // the player closed the game
-    BYE_DISAGREE = 1,     // the sender found the two games' states differ
-    BYE_BAD_MESSAGE = 2,  // the sender refused a message of ours
-    BYE_MISMATCH = 3,     // the handshake found different versions or data files
-    BYE_SCRIPT_DONE = 4,  // a scripted side ran out of moves; the match ends at this frame
+    BYE_QUIT = 0,          // the player closed the game
+    BYE_DISAGREE = 1,      // the sender found the two games' states differ
+    BYE_BAD_MESSAGE = 2,   // the sender refused a message of ours
+    BYE_MISMATCH = 3,      // the handshake found different versions or data files
+    BYE_SCRIPT_DONE = 4,   // a scripted side ran out of moves; the match ends at this frame
     BYE_REASON_COUNT
 };
 
@@ -60,10 +60,10 @@ struct NetHello {
 struct NetMessage {
     NetKind kind = NET_HELLO;
     NetHello hello;
-    int64_t frame = 0;   // INPUT, HASH, BYE
-    FrameInput input;    // INPUT: the whole input of that frame, changes applied
-    uint64_t hash = 0;   // HASH
-    uint8_t reason = 0;  // BYE
+    int64_t frame = 0;      // INPUT, HASH, BYE
+    FrameInput input;       // INPUT: the whole input of that frame, changes applied
+    uint64_t hash = 0;      // HASH
+    uint8_t reason = 0;     // BYE
 };
 
 // Writes messages; INPUT is sent as changes, so one encoder serves one connection.
