@@ -96,7 +96,7 @@ int NetworkMatchWithoutWindow(const Options& options, const MatchStart& start) {
 }  // namespace
 
 int RunHeadless(const Options& options, const MatchStart& start) {
-    if (options.hosting || !options.joinHost.empty()) {
+    if (options.Networked()) {
         return NetworkMatchWithoutWindow(options, start);
     }
     if (options.computerFriendly && options.computerEnemy) return ComputerTournament(options);

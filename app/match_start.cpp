@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 #include "match_files.h"
 #include "record_sources.h"
+#include "settings.h"
 #include "state_folder.h"
 #include "version.h"
 
@@ -18,6 +20,34 @@ namespace {
 [[noreturn]] void Refuse(const std::string& line) {
     std::fprintf(stderr, "valdren: %s\n", line.c_str());
     std::exit(1);
+}
+
+// The relay of a match played by code: the one given, which is kept in the settings file for
+// the next time (only that key is written), or the one kept there. Where the side tokens go,
+// which bring a player back to its match.
+void KeepRelay(const Options& options, MatchStart* start) {
+    const std::string path = SettingsPath();
+    Settings settings;
+    std::vector<std::string> warnings;
+    if (!path.empty()) LoadSettings(path, &settings, &warnings);
+    for (const std::string& warning : warnings)
+        std::fprintf(stderr, "valdren: %s\n", warning.c_str());
+    start->relayUrl = options.relayUrl.empty() ? settings.relay : options.relayUrl;
+    if (start->relayUrl.empty()) {
+        Refuse(
+            "no relay is known yet: give its address once with --relay=ws://HOST:PORT; it "
+            "is kept for the next time");
+    }
+    if (!options.relayUrl.empty() && options.relayUrl != settings.relay && !path.empty()) {
+        settings.relay = options.relayUrl;
+        std::string error;
+        if (WriteSetting(path, SettingKey::Relay, settings, &error) != SettingWritten::Written)
+            std::fprintf(stderr, "valdren: the relay's address is not kept: %s\n", error.c_str());
+    }
+    std::string error;
+    start->tokenFolder = StateFolder("relay", &error);
+    if (start->tokenFolder.empty())
+        std::fprintf(stderr, "valdren: a lost connection cannot be resumed: %s\n", error.c_str());
 }
 
 // "2026-12-16 01:16", the local time a record was last written.
@@ -41,8 +71,8 @@ MatchStart& TheMatchStart() {
 void PrepareMatch(const Options& options) {
     MatchStart& start = TheMatchStart();
     std::string error, warning;
-    const bool network = options.hosting || !options.joinHost.empty();
-    if (network) {
+    if (options.Networked()) {
+        if (options.Relayed()) KeepRelay(options, &start);
         start.matchesFolder = StateFolder("matches", &error);
         if (start.matchesFolder.empty()) {
             std::fprintf(stderr, "valdren: matches are not recorded: %s\n", error.c_str());
@@ -90,6 +120,15 @@ net::Setup NetworkSetup(const Options& options, const MatchStart& start,
     setup.script = start.record.get();
     setup.withoutWindow = options.headless;
     setup.frameLog = options.frameLog;
+    if (options.Relayed()) {
+        setup.relayUrl = start.relayUrl;
+        setup.relayOpen = options.create               ? OPEN_CREATE
+                          : options.quick              ? OPEN_QUICK
+                          : !options.watchCode.empty() ? OPEN_WATCH
+                                                       : OPEN_JOIN;
+        setup.code = options.watchCode.empty() ? options.matchCode : options.watchCode;
+        setup.tokenFolder = start.tokenFolder;
+    }
     if (!start.matchesFolder.empty()) setup.recorder = &recorder;
     return setup;
 }

@@ -17,6 +17,8 @@ struct MatchStart {
     std::string matchesFolder;  // where new records go; empty when none can be kept
     std::string path;           // the record resumed or replayed
     std::unique_ptr<Record> record;
+    std::string relayUrl;     // the relay of a match through one: the option's or the one kept
+    std::string tokenFolder;  // where the side tokens of matches through a relay are kept
 };
 
 // Made on first use, before the globals, and so destroyed after them.

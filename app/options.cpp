@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "computer_levels.h"
+#include "relay_messages.h"
 #include "scenario_list.h"
 #include "version.h"
 
@@ -160,10 +161,29 @@ constexpr OptionRow kOptions[] = {
      }},
     {"join", 0, Argument::Required, "HOST[:PORT]",
      "join the match hosted at HOST (an IPv4 address or name; port 7207 unless PORT) and play "
-     "Enemy",
+     "Enemy; with --relay, join (or come back to) the match whose code was shared",
      ParseJoin},
+    {"relay", 0, Argument::Required, "URL",
+     "play through the relay server at URL (ws://HOST:PORT), with --create, --join=CODE, "
+     "--quick or --watch=CODE; the address is kept for the next time",
+     SetText<&Options::relayUrl>},
+    {"create", 0, Argument::None, nullptr,
+     "ask the relay for a new match, show its code and wait for the friend who joins with it; "
+     "play Friendly",
+     [](Options& o, const char*, std::string*) { return o.create = true; }},
+    {"quick", 0, Argument::None, nullptr,
+     "play whoever else waits at the relay with the same game data",
+     [](Options& o, const char*, std::string*) { return o.quick = true; }},
+    {"watch", 0, Argument::Required, "CODE",
+     "watch the match CODE at the relay from its first frame, playing no side",
+     [](Options& o, const char* v, std::string* why) {
+         o.watchCode = NormalizeMatchCode(v ? v : "");
+         if (o.watchCode.empty()) *why = "a match code is eight letters and digits, XXXX-XXXX";
+         return !o.watchCode.empty();
+     }},
     {"script", 0, Argument::Required, "FILE",
-     "with --host or --join: play this side's moves from the match record FILE, then the keys",
+     "with --host, --join, --create or --quick: play this side's moves from the match record FILE, "
+     "then the keys",
      SetText<&Options::scriptFile>},
     {"frame-log", 0, Argument::Required, "FILE",
      "with --host or --join: write when each frame was played to FILE (to measure the lag)",
@@ -275,7 +295,7 @@ constexpr OptionRow kOptions[] = {
 // Options of the computer player that only make sense together; empty when the set is fine.
 std::string ComputerConflict(const Options& o) {
     const bool computer = o.computerFriendly || o.computerEnemy;
-    const bool network = o.hosting || !o.joinHost.empty();
+    const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (computer && network) return "--computer cannot play a network match";
     if (computer && !o.replayFile.empty()) return "--computer and --replay exclude each other";
     const bool tournament = o.headless && o.computerFriendly && o.computerEnemy;
@@ -317,14 +337,20 @@ std::string Conflict(const Options& o) {
     if (!computer.empty()) return computer;
     if (o.headless && o.computerFriendly && o.computerEnemy) return TournamentConflict(o);
     if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
-    const bool network = o.hosting || !o.joinHost.empty();
+    const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
+    const int relayWays = o.create + o.quick + !o.matchCode.empty() + !o.watchCode.empty();
+    if (relayWays > 1) return "--create, --join, --quick and --watch exclude each other";
+    if (relayWays && o.hosting) return "--host plays on the LAN; a relay's match is --create'd";
+    if (!o.relayUrl.empty() && !relayWays)
+        return "--relay needs --create, --join=CODE, --quick or --watch=CODE";
+    if (!o.watchCode.empty() && !o.scriptFile.empty()) return "a watcher plays no --script";
     if (network && (o.continueMatch || !o.replayFile.empty())) {
         return "a network match cannot be --continue'd or --replay'ed; start a new one";
     }
     if (!network && !o.scriptFile.empty()) return "--script needs --host or --join";
     if (!network && !o.frameLog.empty()) return "--frame-log needs --host or --join";
-    if (o.headless && o.replayFile.empty() && o.scriptFile.empty()) {
+    if (o.headless && o.replayFile.empty() && o.scriptFile.empty() && o.watchCode.empty()) {
         return "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE "
                "with --host or --join";
     }
@@ -472,6 +498,17 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     if (optind < argc) {
         *error = Unexpected(words, argv[optind]);
         return false;
+    }
+    // Through a relay, --join names a match by its code instead of a host.
+    if (!out->relayUrl.empty() && !out->joinHost.empty()) {
+        out->matchCode = NormalizeMatchCode(out->joinHost);
+        if (out->matchCode.empty()) {
+            *error = "invalid value '" + out->joinHost +
+                     "' for --join: with --relay it takes a match code, eight letters and "
+                     "digits, XXXX-XXXX";
+            return false;
+        }
+        out->joinHost.clear();
     }
     *error = Conflict(*out);
     return error->empty();

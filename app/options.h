@@ -23,6 +23,15 @@ struct Options {
     uint16_t port = 7207;        // --host=PORT, --join=HOST:PORT
     std::string scriptFile;      // --script: this side's moves from a match record
     std::string frameLog;        // --frame-log: when each network frame was played
+    // A match through a relay, named by a code instead of an address.
+    std::string relayUrl;        // --relay=ws://HOST:PORT: empty, the one settings.ini keeps
+    bool create = false;         // --create: ask the relay for a new match and show its code
+    bool quick = false;          // --quick: play whoever else waits with the same game data
+    std::string matchCode;       // --join=CODE (with a relay): XXXX-XXXX
+    std::string watchCode;       // --watch=CODE: watch that match, playing no side
+    bool Relayed() const { return create || quick || !matchCode.empty() || !watchCode.empty(); }
+    // A match over the network, on the LAN or through a relay.
+    bool Networked() const { return hosting || !joinHost.empty() || Relayed(); }
     RendererOption renderer = RendererOption::Auto;  // --renderer
     bool rendererGiven = false;
     ScaleModeOption scaleMode = ScaleModeOption::Fit;  // --scale-mode

@@ -89,6 +89,14 @@ bool ReadWord(const std::string& text, const char* const (&words)[N], std::strin
     return false;
 }
 
+// A relay's address as the game dials it: ws:// and a host, printable, without spaces.
+bool IsRelayAddress(const std::string& text) {
+    if (text.rfind("ws://", 0) != 0 || text.size() <= 5 || text.size() > 200) return false;
+    for (unsigned char c : text)
+        if (c <= 0x20 || c > 0x7E) return false;
+    return true;
+}
+
 const char* OnOff(bool on) {
     return on ? "on" : "off";
 }
@@ -130,6 +138,13 @@ const Key kKeys[] = {
          return true;
      },
      [](const Settings& s) { return s.level; }},
+    {SettingKey::Relay, "relay", "a ws://HOST:PORT address, or nothing",
+     [](const std::string& v, Settings* s) {
+         if (!v.empty() && !IsRelayAddress(v)) return false;
+         s->relay = v;
+         return true;
+     },
+     [](const Settings& s) { return s.relay; }},
 };
 
 const Key& KeyFor(SettingKey id) {

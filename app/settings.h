@@ -2,7 +2,7 @@
 // ambient loop, the window's scale and full-screen state, the renderer and the computer's
 // level. Kept in $XDG_CONFIG_HOME/valdren/settings.ini (by default ~/.config/valdren/), one
 // "key=value" a line. Options on the command line override them for one run and are never
-// written back; what the player changes while playing (M, full screen, the window's size) is,
+// written back (but for --relay: a relay's address is given once and kept); what the player changes while playing (M, full screen, the window's size) is,
 // one key at a time, so that the player's own lines and another running copy's changes stay.
 #pragma once
 
@@ -22,11 +22,13 @@ struct Settings {
     // The computer player's level, one of the names --level takes; empty for the game's
     // default.
     std::string level;
+    // The relay server of matches played by code (ws://HOST:PORT); empty when none was given.
+    std::string relay;
 
     bool operator==(const Settings&) const = default;
 };
 
-enum class SettingKey { Volume, Mute, Ambient, Scale, FullScreen, Renderer, Level };
+enum class SettingKey { Volume, Mute, Ambient, Scale, FullScreen, Renderer, Level, Relay };
 
 // $XDG_CONFIG_HOME/valdren/settings.ini ($HOME/.config when XDG_CONFIG_HOME is not an
 // absolute path); empty when no home folder is known.

@@ -101,7 +101,7 @@ bool WindowMatch::BuildSource(const MatchStart& start) {
         recorder_.Start(start.matchesFolder, VALDREN_VERSION);
     }
     TheFrameDriver().AddObserver(&recorder_);
-    if (!options.hosting && options.joinHost.empty()) return true;
+    if (!options.Networked()) return true;
     std::string error;
     std::unique_ptr<net::NetMatch> network =
         net::NetMatch::Start(NetworkSetup(options, start, recorder_), &error);

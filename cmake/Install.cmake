@@ -8,6 +8,8 @@ set(VALDREN_APP_ID "org.valdren.Valdren")
 set(VALDREN_DATADIR ${CMAKE_INSTALL_DATADIR}/valdren)
 
 install(TARGETS valdren RUNTIME DESTINATION ${VALDREN_INSTALL_BINDIR})
+# The relay server beside the game: a system service, run by systemd as a user of its own.
+install(TARGETS valdren-relay RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
 install(DIRECTORY ${VALDREN_GAME_DIR}/chars ${VALDREN_GAME_DIR}/maps ${VALDREN_GAME_DIR}/images
         DESTINATION ${VALDREN_DATADIR})
 
@@ -28,18 +30,29 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/${VALDREN_APP_ID}.metainfo.xml
 # Man page and changelog compressed the way Debian wants them (gzip -9, no name or time stamp).
 find_program(GZIP gzip REQUIRED)
 configure_file(${PACKAGING_DIR}/valdren.6.in ${CMAKE_BINARY_DIR}/packaging/valdren.6 @ONLY)
+configure_file(${PACKAGING_DIR}/valdren-relay.8.in ${CMAKE_BINARY_DIR}/packaging/valdren-relay.8
+               @ONLY)
 add_custom_command(
     OUTPUT ${CMAKE_BINARY_DIR}/packaging/valdren.6.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+           ${CMAKE_BINARY_DIR}/packaging/valdren-relay.8.gz
     COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/packaging/valdren.6 > valdren.6.gz
+    COMMAND ${GZIP} -9nc ${CMAKE_BINARY_DIR}/packaging/valdren-relay.8 > valdren-relay.8.gz
     COMMAND ${GZIP} -9nc ${PACKAGING_DIR}/changelog > changelog.gz
     DEPENDS ${CMAKE_BINARY_DIR}/packaging/valdren.6 ${PACKAGING_DIR}/changelog
+            ${CMAKE_BINARY_DIR}/packaging/valdren-relay.8
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/packaging
     VERBATIM)
 add_custom_target(valdren_packaging ALL DEPENDS
-    ${CMAKE_BINARY_DIR}/packaging/valdren.6.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+    ${CMAKE_BINARY_DIR}/packaging/valdren.6.gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+    ${CMAKE_BINARY_DIR}/packaging/valdren-relay.8.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/valdren.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/valdren-relay.8.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+# Debian 12 keeps system units in /lib/systemd/system, outside the /usr prefix.
+install(FILES ${PACKAGING_DIR}/valdren-relay.service DESTINATION /lib/systemd/system)
 install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/LICENSE
               ${PACKAGING_DIR}/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+              ${PACKAGING_DIR}/nginx-valdren-relay.conf
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/valdren)  # the package's name, lower case
 
 # cpack -G DEB
@@ -62,5 +75,6 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 side moves knights, archers and mages across a battle map, attacks and
 casts spells, until one side is left. It can be played with the keyboard,
 the mouse or a gamepad, and every match is recorded so it can be resumed
-or replayed.")
+or replayed. Two players can also meet over the network, on a LAN or
+anywhere through valdren-relay, the match server included here.")
 include(CPack)

@@ -1,15 +1,20 @@
 #include "net_match.h"
 
-#include <enet/enet.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <thread>
 
+#include "enet_transport.h"
 #include "game_state_hash.h"
 #include "match_progress.h"
 #include "turn_structure.h"
+#include "ws_transport.h"
 
 namespace net {
 
@@ -26,17 +31,8 @@ constexpr size_t kCallersLimit = 4;
 constexpr auto kFramePeriod = std::chrono::microseconds(1000000 / 60);
 constexpr auto kGoodbyeWait = std::chrono::milliseconds(500);
 
-const char* SideName(Side side) { return side == FRIENDLY ? "Friendly" : "Enemy"; }
-
-void SendTo(ENetPeer* peer, const std::string& bytes) {
-    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE);
-    if (enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
-}
-
-std::string Address(const ENetPeer* peer) {
-    char text[64] = "?";
-    enet_address_get_host_ip(&peer->address, text, sizeof text);
-    return std::string(text) + ":" + std::to_string(peer->address.port);
+const char* SideName(Side side) {
+    return side == FRIENDLY ? "Friendly" : "Enemy";
 }
 
 NetHello OurHello(bool hosting, const std::string& gameVersion) {
@@ -51,13 +47,26 @@ NetHello OurHello(bool hosting, const std::string& gameVersion) {
 
 NetMatch::NetMatch(const Setup& setup) : setup_(setup) {
     if (setup.script) script_ = std::make_unique<RecordPlayer>(*setup.script);
+    side_ = setup.hosting ? SIDE_FRIENDLY : SIDE_ENEMY;
 }
 
 std::unique_ptr<NetMatch> NetMatch::Start(const Setup& setup, std::string* error) {
-    if (enet_initialize() != 0) {
-        *error = "the network library could not start";
-        return nullptr;
+    std::unique_ptr<Transport> transport;
+    if (!setup.relayUrl.empty()) {
+        transport = DialWithWebSocket(setup.relayUrl, LOST_AFTER_MS, error);
+    } else if (setup.hosting) {
+        // Room for callers still shaking hands and for one more, who is turned away instead of
+        // left waiting.
+        transport = ListenWithEnet(setup.port, kCallersLimit + 1, LOST_AFTER_MS, error);
+    } else {
+        transport = DialWithEnet(setup.peerHost, setup.port, LOST_AFTER_MS, error);
     }
+    if (!transport) return nullptr;
+    return Start(setup, std::move(transport), error);
+}
+
+std::unique_ptr<NetMatch> NetMatch::Start(const Setup& setup, std::unique_ptr<Transport> transport,
+                                          std::string* error) {
     std::unique_ptr<NetMatch> match(new NetMatch(setup));
     if (!setup.frameLog.empty()) {
         match->frameLog_ = std::fopen(setup.frameLog.c_str(), "w");
@@ -66,37 +75,21 @@ std::unique_ptr<NetMatch> NetMatch::Start(const Setup& setup, std::string* error
             return nullptr;
         }
     }
-    ENetAddress address{};
-    address.port = setup.port;
+    match->transport_ = std::move(transport);
+    if (!setup.relayUrl.empty()) {
+        match->relayed_ = true;
+        if (setup.relayOpen == OPEN_WATCH) match->side_ = SIDE_WATCHER;
+        match->dialer_ = static_cast<DialingTransport*>(match->transport_.get());
+        match->dialer_->Dial();
+        std::fprintf(stderr, "valdren: connecting to the relay at %s\n", setup.relayUrl.c_str());
+        return match;
+    }
     if (setup.hosting) {
-        address.host = ENET_HOST_ANY;
-        // Room for callers still shaking hands and for one more, who is turned away instead of
-        // left waiting.
-        match->host_ = enet_host_create(&address, kCallersLimit + 1, 1, 0, 0);
-        if (!match->host_) {
-            *error = "cannot listen on port " + std::to_string(setup.port) +
-                     " (is another game hosting there?)";
-            return nullptr;
-        }
         std::fprintf(stderr, "valdren: waiting for the other player on port %u\n", setup.port);
         return match;
     }
-    if (enet_address_set_host(&address, setup.peerHost.c_str()) != 0) {
-        *error = "cannot find the host '" + setup.peerHost + "'";
-        return nullptr;
-    }
-    match->host_ = enet_host_create(nullptr, 1, 1, 0, 0);
-    if (!match->host_) {
-        *error = "cannot open a network connection";
-        return nullptr;
-    }
-    ENetPeer* calling = enet_host_connect(match->host_, &address, 1, 0);
-    if (!calling) {
-        *error = "cannot connect to " + setup.peerHost;
-        return nullptr;
-    }
-    // A host that does not answer is given up as soon as a lost connection would be.
-    enet_peer_timeout(calling, 0, LOST_AFTER_MS * 3 / 5, LOST_AFTER_MS);
+    match->dialer_ = static_cast<DialingTransport*>(match->transport_.get());
+    match->dialer_->Dial();
     std::fprintf(stderr, "valdren: connecting to %s port %u\n", setup.peerHost.c_str(), setup.port);
     return match;
 }
@@ -104,10 +97,6 @@ std::unique_ptr<NetMatch> NetMatch::Start(const Setup& setup, std::string* error
 NetMatch::~NetMatch() {
     Leave();
     if (frameLog_) std::fclose(frameLog_);
-    if (host_) {
-        enet_host_destroy(host_);
-        enet_deinitialize();
-    }
 }
 
 void NetMatch::Leave() {
@@ -115,9 +104,25 @@ void NetMatch::Leave() {
 }
 
 std::string NetMatch::WaitingLine() const {
-    if (started_ || ended_) return {};
-    if (setup_.hosting) return "Waiting for the other player on port " + std::to_string(setup_.port);
+    if (ended_) return {};
+    // One line of at most 40 characters, the width of the window's band.
+    if (Relayed()) {
+        if (!matched_) return "Connecting to the relay";
+        if (peerAway_) return "Waiting for the other to come back";
+        if (started_) return {};
+        if (Watching()) return "Watching match " + code_;
+        return "Match code: " + code_ + " - waiting";
+    }
+    if (started_) return {};
+    if (setup_.hosting)
+        return "Waiting for the other player on port " + std::to_string(setup_.port);
     return "Connecting to " + setup_.peerHost + ":" + std::to_string(setup_.port);
+}
+
+// Where this side's token for a match through a relay is kept: one file a match code.
+std::string NetMatch::TokenPath(const std::string& code) const {
+    if (setup_.tokenFolder.empty() || code.empty()) return {};
+    return setup_.tokenFolder + "/relay-match-" + code + ".token";
 }
 
 // What a message that ends the match says of its record: the file (which --continue=FILE
@@ -140,11 +145,12 @@ std::string NetMatch::RecordNote(KeptFor use) const {
 }
 
 void NetMatch::Send(const std::string& bytes) {
-    if (peer_ && !peerLeft_) SendTo(peer_, bytes);
+    if (Relayed() && Watching()) return;  // a watcher only listens
+    if (peer_ && !peerLeft_) transport_->Send(peer_, bytes);
 }
 
 void NetMatch::Flush() {
-    if (host_) enet_host_flush(host_);
+    if (transport_) transport_->Flush();
 }
 
 // Says goodbye (when the other side is still there) and keeps the reason, which is also shown
@@ -155,21 +161,20 @@ void NetMatch::End(const std::string& message, ByeReason reason, bool badly) {
     ended_ = true;
     endedBadly_ = badly;
     endMessage_ = message;
-    for (auto& [caller, state] : callers_) enet_peer_disconnect_now(caller, 0);
+    for (auto& [caller, state] : callers_) transport_->Close(caller, true);
     callers_.clear();
-    if (peer_ && !peerLeft_) {
+    if (peer_ && !peerLeft_ && !(Relayed() && Watching())) {
+        // A side whose match through the relay ends for good forgets its way back.
+        if (Relayed() && reason != BYE_QUIT) ::unlink(TokenPath(code_).c_str());
         Send(NetEncoder::Bye(reason, frame_));
-        enet_host_flush(host_);
-        enet_peer_disconnect_later(peer_, 0);
+        transport_->Close(peer_);
         // Give the goodbye a moment to arrive, so the other side learns why.
-        const Clock::time_point until = Clock::now() + kGoodbyeWait;
-        ENetEvent event;
-        while (Clock::now() < until && enet_host_service(host_, &event, 20) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
-        }
+        transport_->Settle(kGoodbyeWait);
+    } else if (peer_) {
+        transport_->Close(peer_);
+        transport_->Settle(kGoodbyeWait);
     }
-    peer_ = nullptr;
+    peer_ = 0;
     if (message.empty()) return;
     std::string line = message;  // one line on standard error
     std::replace(line.begin(), line.end(), '\n', ' ');
@@ -206,28 +211,29 @@ void NetMatch::CompareHashes() {
                           static_cast<long long>(ours.first), static_cast<long long>(theirs.first));
             Disagree(text);
         } else if (ours.second != theirs.second) {
-            std::snprintf(text, sizeof text, "state hash %016llx here, %016llx there, at frame %lld",
-                          static_cast<unsigned long long>(ours.second),
-                          static_cast<unsigned long long>(theirs.second),
-                          static_cast<long long>(ours.first));
+            std::snprintf(
+                text, sizeof text, "state hash %016llx here, %016llx there, at frame %lld",
+                static_cast<unsigned long long>(ours.second),
+                static_cast<unsigned long long>(theirs.second), static_cast<long long>(ours.first));
             Disagree(text);
         }
     }
 }
 
-void NetMatch::DropCaller(ENetPeer* peer, const std::string& why, ByeReason reason) {
-    std::fprintf(stderr, "valdren: a caller from %s was turned away (%s); still waiting for the other player\n",
-                 Address(peer).c_str(), why.c_str());
-    SendTo(peer, NetEncoder::Bye(reason, 0));
-    enet_host_flush(host_);
-    enet_peer_disconnect_later(peer, 0);
+void NetMatch::DropCaller(ConnectionId peer, const std::string& why, ByeReason reason) {
+    std::fprintf(
+        stderr,
+        "valdren: a caller from %s was turned away (%s); still waiting for the other player\n",
+        transport_->PeerName(peer).c_str(), why.c_str());
+    transport_->Send(peer, NetEncoder::Bye(reason, 0));
+    transport_->Close(peer);
     callers_.erase(peer);
 }
 
 void NetMatch::DropSilentCallers() {
     const Clock::time_point now = Clock::now();
     for (auto it = callers_.begin(); it != callers_.end();) {
-        ENetPeer* peer = it->first;
+        const ConnectionId peer = it->first;
         ++it;
         if (now - callers_[peer].since >= std::chrono::milliseconds(LOST_AFTER_MS)) {
             DropCaller(peer, "no handshake within " + std::to_string(LOST_AFTER_MS / 1000) + " s",
@@ -239,7 +245,7 @@ void NetMatch::DropSilentCallers() {
 // Before the match begins the host hears out every caller apart: one that sends a bad message,
 // stays silent or has other data files is dropped, and the host goes on waiting. The first
 // caller whose handshake fits becomes the opponent.
-void NetMatch::ReceivedFromCaller(ENetPeer* peer, std::string_view bytes) {
+void NetMatch::ReceivedFromCaller(ConnectionId peer, std::string_view bytes) {
     Caller& caller = callers_[peer];
     NetMessage m;
     std::string error;
@@ -256,8 +262,8 @@ void NetMatch::ReceivedFromCaller(ENetPeer* peer, std::string_view bytes) {
     decoder_ = std::move(caller.decoder);
     callers_.erase(peer);
     for (auto& [other, state] : callers_) {
-        SendTo(other, NetEncoder::Bye(BYE_QUIT, 0));
-        enet_peer_disconnect_later(other, 0);
+        transport_->Send(other, NetEncoder::Bye(BYE_QUIT, 0));
+        transport_->Close(other);
     }
     callers_.clear();
     peer_ = peer;
@@ -269,18 +275,23 @@ void NetMatch::ReceivedFromCaller(ENetPeer* peer, std::string_view bytes) {
 void NetMatch::Receive(const NetMessage& m) {
     switch (m.kind) {
         case NET_HELLO: {
-            const std::string difference =
-                HelloDifference(OurHello(setup_.hosting, setup_.gameVersion), m.hello);
+            const std::string difference = HelloDifference(
+                OurHello(Relayed() ? side_ == SIDE_FRIENDLY : setup_.hosting, setup_.gameVersion),
+                m.hello);
             if (!difference.empty()) {
                 End("cannot play with the other game: " + difference, BYE_MISMATCH, true);
                 return;
             }
             started_ = true;
-            std::fprintf(stderr, "valdren: the match begins; you play %s\n", SideName(Mine()));
+            if (Watching())
+                std::fprintf(stderr, "valdren: the match begins\n");
+            else
+                std::fprintf(stderr, "valdren: the match begins; you play %s\n", SideName(Mine()));
             break;
         }
         case NET_INPUT:
-            if (inbox_.size() >= kInboxLimit) {
+            // The frames played before this side came in arrive at once, as many as there are.
+            if (inbox_.size() >= kInboxLimit && m.frame >= history_) {
                 End("the other game sent more input than this one can hold", BYE_BAD_MESSAGE, true);
                 return;
             }
@@ -288,7 +299,7 @@ void NetMatch::Receive(const NetMessage& m) {
             theirFrames_ = m.frame + 1;
             break;
         case NET_HASH:
-            if (theirHashes_.size() >= kHashLimit) {
+            if (theirHashes_.size() >= kHashLimit && m.frame >= history_) {
                 End("the other game sent more state hashes than turns were played", BYE_BAD_MESSAGE,
                     true);
                 return;
@@ -319,24 +330,112 @@ void NetMatch::Receive(const NetMessage& m) {
     }
 }
 
-void NetMatch::Received(ENetPeer* peer, std::string_view bytes) {
-    if (setup_.hosting && callers_.count(peer)) {
+void NetMatch::Received(ConnectionId peer, std::string_view bytes) {
+    if (setup_.hosting && !Relayed() && callers_.count(peer)) {
         ReceivedFromCaller(peer, bytes);
         return;
     }
     if (peer != peer_) return;
+    if (Relayed() && !bytes.empty() && static_cast<uint8_t>(bytes[0]) >= RELAY_OPEN) {
+        ReceivedFromRelay(bytes);
+        return;
+    }
     NetMessage m;
     std::string error;
-    if (!decoder_.Decode(bytes, &m, &error)) {
-        End("the other game sent a bad message (" + error + "); the connection is closed",
+    if (Relayed() && !matched_) error = "a message before the relay placed this game in a match";
+    if (!error.empty() || !decoder_.Decode(bytes, &m, &error)) {
+        End(std::string(Relayed() ? "the relay" : "the other game") + " sent a bad message (" +
+                error + "); the connection is closed",
             BYE_BAD_MESSAGE, true);
         return;
     }
     Receive(m);
 }
 
-void NetMatch::Connected(ENetPeer* peer) {
-    enet_peer_timeout(peer, 0, LOST_AFTER_MS * 3 / 5, LOST_AFTER_MS);
+// What the relay itself says: this side's place in a match, the other player's coming and
+// going, and the end of the match.
+void NetMatch::ReceivedFromRelay(std::string_view bytes) {
+    std::string error;
+    switch (static_cast<uint8_t>(bytes[0])) {
+        case RELAY_MATCH: {
+            RelayMatch placed;
+            if (matched_) {
+                error = "a second place in a match";
+            } else if (DecodeRelayMatch(bytes, &placed, &error) &&
+                       (placed.side == SIDE_WATCHER) != Watching()) {
+                error =
+                    Watching() ? "a side to play, when this game came to watch" : "no side to play";
+            }
+            if (!error.empty()) break;
+            matched_ = true;
+            side_ = placed.side;
+            code_ = placed.code;
+            history_ = placed.played;
+            std::fprintf(stderr, "valdren: Match code: %s\n", code_.c_str());
+            if (Watching()) {
+                std::fprintf(stderr, "valdren: watching match %s\n", code_.c_str());
+                return;
+            }
+            std::fprintf(stderr, "valdren: you play %s%s\n", SideName(Mine()),
+                         history_ > 0 ? ", back in the match where it was" : "");
+            const std::string path = TokenPath(code_);
+            if (!path.empty()) {
+                // The token lets this side come back; nobody else on the machine needs it.
+                const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+                if (fd >= 0) {
+                    const std::string text = placed.token + "\n";
+                    const bool ok =
+                        ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+                    ::close(fd);
+                    if (!ok) ::unlink(path.c_str());
+                }
+                if (fd < 0)
+                    std::fprintf(stderr, "valdren: cannot keep the side token in %s: %s\n",
+                                 path.c_str(), std::strerror(errno));
+            }
+            return;
+        }
+        case RELAY_PEER: {
+            bool present = false;
+            if (!DecodeRelayPeer(bytes, &present, &error)) break;
+            if (present == !peerAway_) return;
+            peerAway_ = !present;
+            std::fprintf(stderr, "valdren: %s\n",
+                         peerAway_ ? "waiting for the other player to come back"
+                                   : "the other player is back");
+            return;
+        }
+        case RELAY_END: {
+            std::string reason;
+            if (!DecodeRelayEnd(bytes, &reason, &error)) break;
+            peerLeft_ = true;
+            ::unlink(TokenPath(code_).c_str());
+            End("the relay ended the match: " + reason, BYE_QUIT, true);
+            return;
+        }
+        default:
+            error = "a message of an unknown kind";
+            break;
+    }
+    End("the relay sent a bad message (" + error + "); the connection is closed", BYE_BAD_MESSAGE,
+        true);
+}
+
+void NetMatch::Connected(ConnectionId peer) {
+    if (Relayed()) {
+        peer_ = peer;
+        connected_ = true;
+        RelayOpen open;
+        open.mode = setup_.relayOpen;
+        open.code = setup_.code;
+        open.hello = OurHello(false, setup_.gameVersion);
+        const std::string path = TokenPath(NormalizeMatchCode(setup_.code));
+        std::ifstream kept(path);
+        if (kept && open.mode == OPEN_JOIN) std::getline(kept, open.token);
+        if (open.token.size() != RELAY_TOKEN_SIZE) open.token.clear();
+        transport_->Send(peer_, EncodeRelayOpen(open));
+        return;
+    }
     if (!setup_.hosting) {
         peer_ = peer;
         connected_ = true;
@@ -344,20 +443,45 @@ void NetMatch::Connected(ENetPeer* peer) {
         return;
     }
     if (started_ || callers_.size() >= kCallersLimit) {
-        enet_peer_disconnect_now(peer, 0);  // one opponent a match
+        transport_->Close(peer, true);  // one opponent a match
         return;
     }
     callers_[peer].since = Clock::now();
-    SendTo(peer, NetEncoder::Hello(OurHello(true, setup_.gameVersion)));
+    transport_->Send(peer, NetEncoder::Hello(OurHello(true, setup_.gameVersion)));
 }
 
-void NetMatch::Disconnected(ENetPeer* peer) {
-    if (setup_.hosting && callers_.erase(peer)) {
-        std::fprintf(stderr, "valdren: a caller from %s left before the match began; still waiting for the other player\n",
-                     Address(peer).c_str());
+void NetMatch::Disconnected(ConnectionId peer, const std::string& why) {
+    if (setup_.hosting && !Relayed() && callers_.count(peer)) {
+        std::fprintf(stderr,
+                     "valdren: a caller from %s left before the match began; still waiting for the "
+                     "other player\n",
+                     transport_->PeerName(peer).c_str());
+        callers_.erase(peer);
         return;
     }
-    if (setup_.hosting && peer != peer_) return;  // a refused caller
+    if (!dialer_ && peer != peer_) return;  // a refused caller
+    if (Relayed()) {
+        // After a goodbye passed on (or the relay's end) the relay closes: the match ends at
+        // the goodbye's frame, as it said.
+        if (peerLeft_) {
+            peer_ = 0;
+            return;
+        }
+        peerLeft_ = true;
+        if (!connected_) {
+            End("cannot reach the relay at " + setup_.relayUrl +
+                    (why.empty() ? "" : " (" + why + ")"),
+                BYE_QUIT, true);
+        } else if (!matched_ || Watching()) {
+            End("the connection to the relay was lost", BYE_QUIT, true);
+        } else {
+            End("the connection to the relay was lost at frame " + std::to_string(frame_) +
+                    ";\ncome back to the match within 5 minutes with\n--relay=" + setup_.relayUrl +
+                    " --join=" + code_,
+                BYE_QUIT, true);
+        }
+        return;
+    }
     if (!connected_) {
         End("cannot reach " + setup_.peerHost + " port " + std::to_string(setup_.port), BYE_QUIT,
             true);
@@ -373,20 +497,21 @@ void NetMatch::Disconnected(ENetPeer* peer) {
 }
 
 void NetMatch::Service() {
-    ENetEvent event;
-    while (!ended_ && host_ && enet_host_service(host_, &event, 0) > 0) {
-        switch (event.type) {
-            case ENET_EVENT_TYPE_CONNECT: Connected(event.peer); break;
-            case ENET_EVENT_TYPE_RECEIVE:
-                Received(event.peer, std::string_view(reinterpret_cast<const char*>(event.packet->data),
-                                                      event.packet->dataLength));
-                enet_packet_destroy(event.packet);
+    TransportEvent event;
+    while (!ended_ && transport_ && transport_->Poll(&event)) {
+        switch (event.kind) {
+            case TransportEvent::Opened:
+                Connected(event.connection);
                 break;
-            case ENET_EVENT_TYPE_DISCONNECT: Disconnected(event.peer); break;
-            case ENET_EVENT_TYPE_NONE: break;
+            case TransportEvent::Message:
+                Received(event.connection, event.bytes);
+                break;
+            case TransportEvent::Closed:
+                Disconnected(event.connection, event.why);
+                break;
         }
     }
-    if (!ended_ && setup_.hosting && !started_) DropSilentCallers();
+    if (!ended_ && setup_.hosting && !Relayed() && !started_) DropSilentCallers();
 }
 
 // This side's input for the frame it owns: the script's while it lasts, else the live one.
@@ -399,7 +524,8 @@ const FrameInput* NetMatch::OwnInput() {
     }
     script_.reset();
     if (setup_.withoutWindow) return nullptr;
-    std::fprintf(stderr, "valdren: the scripted moves ran out at frame %lld; the keyboard plays on\n",
+    std::fprintf(stderr,
+                 "valdren: the scripted moves ran out at frame %lld; the keyboard plays on\n",
                  static_cast<long long>(frame_));
     return &live_;
 }
@@ -423,7 +549,10 @@ bool NetMatch::NextFrame(FrameInput* input) {
             BYE_SCRIPT_DONE, false);
         return false;
     }
-    if (FrameOwnerNow() == Mine()) {
+    // Frames the relay played before this side came in, and every frame a watcher sees, come
+    // from the inbox whoever owns them.
+    const bool replaying = frame_ < history_ || (Relayed() && Watching());
+    if (!replaying && FrameOwnerNow() == Mine()) {
         if (!inbox_.empty()) {
             Disagree("both games played frame " + std::to_string(inbox_.front().first));
             return false;

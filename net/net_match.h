@@ -1,4 +1,5 @@
-// A match between two machines: the host plays Friendly, the joiner Enemy. Only the input of
+// A match between two machines: on the LAN the host plays Friendly, the joiner Enemy; through a
+// relay the relay says which side each takes, and watchers play no side. Only the input of
 // the side that owns a frame crosses the wire; each machine plays the same frames. Who owns a
 // frame is the turn structure's FrameOwner: the owner's machine plays its frames at once with
 // its own player's input and sends them; the other machine plays a frame only when that frame's
@@ -21,10 +22,8 @@
 #include "match_record.h"
 #include "match_recorder.h"
 #include "net_messages.h"
-
-// ENet stays inside the network layer: only its handles are named here.
-typedef struct _ENetHost ENetHost;
-typedef struct _ENetPeer ENetPeer;
+#include "relay_messages.h"
+#include "transport.h"
 
 namespace net {
 
@@ -46,6 +45,13 @@ struct Setup {
     // This side's record of the match, named in the messages that end it; null when matches
     // are not recorded.
     const MatchRecorder* recorder = nullptr;
+    // Through a relay (ws://HOST:PORT[/PATH]) instead of the LAN when set: the match is
+    // opened as `relayOpen` says (create, join or watch `code`, or quick), and this side's
+    // token for a match is kept in tokenFolder to come back to it.
+    std::string relayUrl;
+    uint8_t relayOpen = OPEN_CREATE;
+    std::string code;
+    std::string tokenFolder;
 };
 
 class NetMatch : public FrameSource {
@@ -53,9 +59,13 @@ class NetMatch : public FrameSource {
     // Starts the connection (the host listens, the joiner connects). Null with a one-line
     // reason when the network cannot be set up.
     static std::unique_ptr<NetMatch> Start(const Setup& setup, std::string* error);
+    // The same on a transport made elsewhere (the tests' loop): a listening one when hosting,
+    // a dialing one when joining or through a relay.
+    static std::unique_ptr<NetMatch> Start(const Setup& setup, std::unique_ptr<Transport> transport,
+                                           std::string* error);
     NetMatch(const NetMatch&) = delete;
     NetMatch& operator=(const NetMatch&) = delete;
-    // Says goodbye when the match has not ended, and releases the connection and ENet.
+    // Says goodbye when the match has not ended, and releases the connection.
     ~NetMatch() override;
 
     void BeginShownFrame(const FrameInput& live) override;
@@ -75,6 +85,10 @@ class NetMatch : public FrameSource {
 
     // Tells the other machine this one is leaving (at the end of the program).
     void Leave();
+    // The match's code through a relay, once the relay gave it; empty before and on the LAN.
+    const std::string& Code() const { return code_; }
+    // The frames played, for the tests.
+    int64_t FramesPlayed() const { return frame_; }
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -85,7 +99,10 @@ class NetMatch : public FrameSource {
     };
 
     explicit NetMatch(const Setup& setup);
-    Side Mine() const { return setup_.hosting ? FRIENDLY : ENEMY; }
+    bool Relayed() const { return !setup_.relayUrl.empty() || relayed_; }
+    bool Watching() const { return side_ == SIDE_WATCHER; }
+    Side Mine() const { return side_ == SIDE_ENEMY ? ENEMY : FRIENDLY; }
+    std::string TokenPath(const std::string& code) const;
     enum class KeptFor { Resuming, Keeping, BugReport };
     std::string RecordNote(KeptFor use) const;
     void Send(const std::string& bytes);
@@ -94,24 +111,32 @@ class NetMatch : public FrameSource {
     void Lost(const std::string& how);
     void CompareHashes();
     void Service();
-    void Connected(ENetPeer* peer);
-    void Disconnected(ENetPeer* peer);
-    void Received(ENetPeer* peer, std::string_view bytes);
-    void ReceivedFromCaller(ENetPeer* peer, std::string_view bytes);
+    void Connected(ConnectionId connection);
+    void Disconnected(ConnectionId connection, const std::string& why);
+    void Received(ConnectionId connection, std::string_view bytes);
+    void ReceivedFromCaller(ConnectionId connection, std::string_view bytes);
+    void ReceivedFromRelay(std::string_view bytes);
     void Receive(const NetMessage& m);
-    void DropCaller(ENetPeer* peer, const std::string& why, ByeReason reason);
+    void DropCaller(ConnectionId connection, const std::string& why, ByeReason reason);
     void DropSilentCallers();
     const FrameInput* OwnInput();
     void Flush();
 
     Setup setup_;
-    ENetHost* host_ = nullptr;
-    ENetPeer* peer_ = nullptr;  // the opponent, once its handshake is accepted (the joiner's
-                                // host as soon as it answers)
-    std::map<ENetPeer*, Caller> callers_;  // the host's callers in their handshake
+    std::unique_ptr<Transport> transport_;
+    DialingTransport* dialer_ = nullptr;  // the transport when this side calls out
+    ConnectionId peer_ = 0;  // the opponent (or the relay), once its handshake is accepted (the
+                             // joiner's host as soon as it answers)
+    std::map<ConnectionId, Caller> callers_;  // the host's callers in their handshake
+    bool relayed_ = false;                    // the transport leads to a relay
+    uint8_t side_ = SIDE_FRIENDLY;
+    bool matched_ = false;   // the relay gave this side its place in a match
+    bool peerAway_ = false;  // the relay waits for the other player to come back
+    std::string code_;
+    int64_t history_ = 0;  // frames the relay had played before this side came in
     NetEncoder encoder_;
     NetDecoder decoder_;
-    bool connected_ = false;  // ENet connected us to the other machine
+    bool connected_ = false;  // the transport connected us to the other machine
     bool started_ = false;    // both hellos exchanged and accepted
     bool peerLeft_ = false;   // its goodbye arrived: nothing more is sent to it
     bool ended_ = false;
@@ -125,8 +150,8 @@ class NetMatch : public FrameSource {
     std::unique_ptr<RecordPlayer> script_;
     FILE* frameLog_ = nullptr;
     FrameInput live_;
-    int budget_ = 0;        // frames this shown frame may still play
-    bool lastMine_ = false; // the frame just handed out was this side's own
+    int budget_ = 0;         // frames this shown frame may still play
+    bool lastMine_ = false;  // the frame just handed out was this side's own
 };
 
 // Without a window: plays the match on the in-memory backend at 60 frames a second until it

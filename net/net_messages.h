@@ -87,6 +87,8 @@ class NetDecoder {
   public:
     bool Decode(std::string_view bytes, NetMessage* out, std::string* error);
     bool HelloSeen() const { return helloSeen_; }
+    // The handshake came another way (inside a relay's OPEN): what follows may come at once.
+    void HelloTakenElsewhere() { helloSeen_ = true; }
 
   private:
     bool helloSeen_ = false;

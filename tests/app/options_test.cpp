@@ -117,6 +117,17 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
          "--headless needs --replay FILE, --computer=both (a tournament), or --script FILE with "
          "--host or --join"},
         {{"--continue", "--replay", "m.vrec"}, "--continue and --replay exclude each other"},
+        // Through a relay, matches are named by code.
+        {{"--relay=ws://r:1"}, "--relay needs --create, --join=CODE, --quick or --watch=CODE"},
+        {{"--relay=ws://r:1", "--join=box"},
+         "invalid value 'box' for --join: with --relay it takes a match code, eight letters and "
+         "digits, XXXX-XXXX"},
+        {{"--create", "--quick"}, "--create, --join, --quick and --watch exclude each other"},
+        {{"--create", "--host"}, "--host plays on the LAN; a relay's match is --create'd"},
+        {{"--watch=ABCD"}, "invalid value 'ABCD' for --watch: a match code is eight letters and "
+                           "digits, XXXX-XXXX"},
+        {{"--watch=ABCD-EFGH", "--script", "m.vrec"}, "a watcher plays no --script"},
+        {{"--create", "--computer"}, "--computer cannot play a network match"},
         {{"--continue="}, "invalid value '' for --continue: an empty value"},
         {{"--renderer=gpu"}, "invalid value 'gpu' for --renderer: use auto, accelerated or software"},
         {{"--renderer"}, "option '--renderer' needs a value"},

@@ -78,10 +78,11 @@ TEST(SettingsTest, WhatIsWrittenIsReadBack) {
     changed.fullScreen = true;
     changed.renderer = "software";
     changed.level = "hard";
+    changed.relay = "ws://relay.example:7210";
     const app::SettingKey keys[] = {app::SettingKey::Volume,     app::SettingKey::Mute,
                                     app::SettingKey::Ambient,    app::SettingKey::Scale,
                                     app::SettingKey::FullScreen, app::SettingKey::Renderer,
-                                    app::SettingKey::Level};
+                                    app::SettingKey::Level,      app::SettingKey::Relay};
     const std::string path = TestDirectory() + "/config/valdren/settings.ini";
     // The first key makes the whole file, with the defaults for the rest.
     std::string error;

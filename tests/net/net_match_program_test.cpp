@@ -7,12 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game_fixture.h"
@@ -492,3 +494,178 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Goodbye>& info) { return std::string(info.param.what); });
 
 }  // namespace
+
+// --- Through a relay: the same match between games that meet by a match code -------------------
+
+namespace {
+
+// A TCP port free right now (the relay binds it a moment later).
+int FreeTcpPort() {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The code a game printed ("Match code: XXXX-XXXX"); empty when it has not yet.
+std::string CodeIn(const std::string& err) {
+    const std::string mark = "Match code: ";
+    const size_t at = err.find(mark);
+    if (at == std::string::npos || err.size() < at + mark.size() + 9) return {};
+    return err.substr(at + mark.size(), 9);
+}
+
+}  // namespace
+
+class RelayMatchTest : public NetMatchProgramTest {
+  protected:
+    void SetUp() override {
+        NetMatchProgramTest::SetUp();
+        records_ = TestDirectory() + "/relay-records";
+        fs::remove_all(records_);
+        fs::create_directories(records_);
+        port_ = FreeTcpPort();
+        url_ = "ws://127.0.0.1:" + std::to_string(port_);
+        relay_ = std::async(std::launch::async, [this] {
+            return RunProgramUntil(
+                TestDirectory(), VALDREN_RELAY,
+                {"--port", std::to_string(port_), "--records", records_}, {},
+                [this](const ProgramRun&) { return stopRelay_.load(); }, 120);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until it listens
+    }
+    void TearDown() override {
+        stopRelay_ = true;
+        relayRun_ = relay_.get();
+        EXPECT_EQ(relayRun_.status, 0) << relayRun_.err;
+        NetMatchProgramTest::TearDown();
+    }
+
+    // Creates a match through the relay (or waits for a quick one: `how`); the code it shows
+    // comes out of `code` as soon as it is shown.
+    std::future<ProgramRun> Create(const std::string& side, std::promise<std::string>* code,
+                                   std::vector<std::string> more = {},
+                                   const std::string& how = "--create") {
+        const std::string folder = TestDirectory() + "/" + side;
+        std::vector<std::string> args = {"--data",   folder,  "--relay=" + url_, how,
+                                         "--script", script_, "--headless"};
+        args.insert(args.end(), more.begin(), more.end());
+        return std::async(std::launch::async, [=] {
+            bool told = false;
+            return RunProgramUntil(
+                folder, std::string(VALDREN_GAME_DIR) + "/valdren", args, Environment(folder),
+                [&](const ProgramRun& so_far) {
+                    if (!told && !CodeIn(so_far.err).empty()) {
+                        told = true;
+                        code->set_value(CodeIn(so_far.err));
+                    }
+                    return false;
+                },
+                60);
+        });
+    }
+
+    ProgramRun Run(const std::string& side, std::vector<std::string> args, int timeout = 60) {
+        const std::string folder = TestDirectory() + "/" + side;
+        args.insert(args.begin(), {"--data", folder, "--relay=" + url_});
+        return RunProgramIn(folder, std::string(VALDREN_GAME_DIR) + "/valdren", args,
+                            Environment(folder), timeout);
+    }
+
+    static std::vector<std::string> Environment(const std::string& folder) {
+        return {"HOME=" + folder, "XDG_STATE_HOME=" + folder + "/state",
+                "XDG_CONFIG_HOME=" + folder + "/config", "SDL_VIDEODRIVER=dummy",
+                "SDL_AUDIODRIVER=dummy"};
+    }
+
+    std::string records_, url_;
+    int port_ = 0;
+    std::atomic<bool> stopRelay_{false};
+    std::future<ProgramRun> relay_;
+    ProgramRun relayRun_;
+};
+
+TEST_F(RelayMatchTest, TwoGamesAndAWatcherPlayTheScriptedMatchToTheSameState) {
+    std::promise<std::string> code;
+    auto creating = Create("host", &code);
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string matchCode = shown.get();
+    auto joining = std::async(std::launch::async, [&] {
+        return Run("joiner", {"--join=" + matchCode, "--script", script_, "--headless"});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the match
+    const ProgramRun w = Run("third", {"--watch=" + matchCode, "--headless"});
+    const ProgramRun h = creating.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(j.out, expected_);
+    EXPECT_EQ(w.out, expected_) << "the watcher saw another match";
+    EXPECT_NE(h.err.find("you play Friendly"), std::string::npos) << h.err;
+    EXPECT_NE(j.err.find("you play Enemy"), std::string::npos) << j.err;
+    // The relay's address given once is kept for the next time.
+    std::ifstream settings(TestDirectory() + "/host/config/valdren/settings.ini");
+    const std::string settingsText((std::istreambuf_iterator<char>(settings)), {});
+    EXPECT_NE(settingsText.find("\nrelay=" + url_ + "\n"), std::string::npos) << settingsText;
+    // The relay kept the match's record, which plays back to the same state.
+    stopRelay_ = true;
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(records_)) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const ProgramRun replay =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", TestDirectory() + "/host", "--replay", kept[0], "--headless"});
+    EXPECT_EQ(replay.out, expected_) << replay.err;
+}
+
+TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
+    std::promise<std::string> code;
+    auto creating = Create("host", &code);
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string matchCode = shown.get();
+    const std::string folder = TestDirectory() + "/joiner";
+    const std::vector<std::string> joining = {"--join=" + matchCode, "--script", script_,
+                                              "--headless"};
+    // Killed in the middle of the match, as a crash or a pulled plug would: no goodbye.
+    std::vector<std::string> killed = {
+        "-s",   "KILL",           "2", std::string(VALDREN_GAME_DIR) + "/valdren", "--data",
+        folder, "--relay=" + url_};
+    killed.insert(killed.end(), joining.begin(), joining.end());
+    const ProgramRun first =
+        RunProgramIn(folder, "/usr/bin/timeout", killed, Environment(folder), 30);
+    ASSERT_EQ(first.status, 128 + 9) << "the joiner finished before it was killed: " << first.err;
+    ASSERT_NE(first.err.find("you play Enemy"), std::string::npos) << first.err;
+    // The same command again: the side token kept in the state folder seats it where it was.
+    const ProgramRun again = Run("joiner", joining);
+    const ProgramRun h = creating.get();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_NE(again.err.find("back in the match where it was"), std::string::npos) << again.err;
+    EXPECT_NE(h.err.find("waiting for the other player to come back"), std::string::npos) << h.err;
+    EXPECT_NE(h.err.find("the other player is back"), std::string::npos) << h.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(again.out, expected_);
+}
+
+TEST_F(RelayMatchTest, QuickPairsTwoGamesThatWaitWithTheSameData) {
+    std::promise<std::string> code;
+    auto first = Create("host", &code, {}, "--quick");
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const ProgramRun second = Run("joiner", {"--quick", "--script", script_, "--headless"});
+    const ProgramRun h = first.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(second.out, expected_);
+    EXPECT_NE(second.err.find("Match code: " + shown.get()), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("you play Enemy"), std::string::npos) << second.err;
+}

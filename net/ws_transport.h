@@ -1,0 +1,48 @@
+// WebSocket connections (RFC 6455, binary messages), the way through a relay: the game dials
+// ws://HOST:PORT/PATH, the relay listens. Boost.Beast does the protocol; its event loop runs
+// inside Poll and Wait, so nothing here starts a thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "transport.h"
+
+namespace net {
+
+struct WebSocketUrl {
+    std::string host;
+    uint16_t port = 80;
+    std::string path = "/";
+};
+
+// Reads ws://HOST[:PORT][/PATH]; false with a one-line reason when it is not such an address.
+bool ParseWebSocketUrl(const std::string& url, WebSocketUrl* out, std::string* error);
+
+// Dials `url` when Dial() is called. A connection silent for lostAfterMs (pings unanswered)
+// is closed. Null with a one-line reason when the address is not a ws:// one.
+std::unique_ptr<DialingTransport> DialWithWebSocket(const std::string& url, uint32_t lostAfterMs,
+                                                    std::string* error);
+
+struct WebSocketLimits {
+    size_t maxMessage = 4096;      // a longer message closes the connection
+    uint32_t handshakeMs = 10000;  // to open the WebSocket, from the TCP connection
+    uint32_t lostAfterMs = 30000;  // silent this long, pings unanswered: closed
+    size_t maxQueued = 1 << 20;    // bytes queued to a slow reader before it is dropped
+    // Connections from loopback may name the client's address in X-Real-IP or X-Forwarded-For
+    // (a proxy such as nginx in front); from anywhere else those headers are ignored.
+    bool trustLoopbackProxy = true;
+};
+
+// Listens on address:port (port 0: any free port, which BoundPort then says). Null with a
+// one-line reason when it cannot.
+class WebSocketListener : public Transport {
+  public:
+    virtual uint16_t BoundPort() const = 0;
+};
+std::unique_ptr<WebSocketListener> ListenWithWebSocket(const std::string& address, uint16_t port,
+                                                       const WebSocketLimits& limits,
+                                                       std::string* error);
+
+}  // namespace net
