@@ -1,13 +1,17 @@
 #include "tournament.h"
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdio>
 #include <vector>
 
+#include "battle_now.h"
+#include "battle_result.h"
 #include "computer_source.h"
 #include "frame_driver.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "battle_result.h"
 #include "turn_states.h"
 
 namespace {
@@ -66,12 +70,32 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
         StartScenarioForComputer(setup.scenario);
         int outcome = 0;  // for level A: 1 won, -1 lost, 0 drawn
         int turns = setup.turnLimit;
+        uint8_t attacked[2] = {0, 0};  // by side: the characters that struck or cast
+        double thinking[2] = {0, 0};   // by side: the time its hand took in the turn so far
+        auto turnDone = [&](Side side) {
+            result.levels[side == sideA ? 0 : 1].turnMilliseconds.push_back(thinking[side]);
+            thinking[side] = 0;
+        };
         for (int64_t frame = 0; frame < kFrameLimit; ++frame) {
             FrameInput input;
-            hands[FrameOwnerNow()].Produce(&input);
+            const Side owner = FrameOwnerNow();
+            const Side turnSide = TurnSideOf(GameState, ReturnSide);
+            const auto began = std::chrono::steady_clock::now();
+            hands[owner].Produce(&input);
+            thinking[owner] +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                    .count();
             const TurnChange change = StepAndObserve(input, nullptr, observers);
             ++result.frames;
+            for (const StepEvent& e : *change.events) {
+                if (e.kind == StepEventKind::Rules && (e.rule.kind == rules::EventKind::Struck ||
+                                                       e.rule.kind == rules::EventKind::Cast)) {
+                    attacked[e.rule.side] |= static_cast<uint8_t>(1u << e.rule.index);
+                }
+            }
+            if (change.nextTurnBegan) turnDone(turnSide);
             if (MatchDecided()) {
+                turnDone(turnSide);
                 const MatchWinner winner = MatchResultWinner();
                 turns = MatchDecidedTurn();
                 if (winner != MatchWinner::None) {
@@ -79,6 +103,9 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
                     outcome = won == sideA ? 1 : -1;
                     ++result.decided;
                     if (won == FRIENDLY) ++result.firstMoverWins;
+                    LevelFigures& winner = result.levels[won == sideA ? 0 : 1];
+                    ++winner.won;
+                    winner.attackersInWins += std::popcount(attacked[won]);
                 } else if (DrawnByQuiet()) {
                     ++result.quietDraws;
                 }
@@ -123,6 +150,42 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
                       setup.turnLimit);
         out += draws;
     }
+    const char* names[2] = {a, b};
+    const int levels = setup.a == setup.b ? 1 : 2;  // one level against itself: one figure
+    std::string attackers = "characters that attacked in won matches:";
+    std::string thinking = "thinking time per turn:";
+    for (int k = 0; k < levels; ++k) {
+        LevelFigures f = r.levels[k];
+        if (levels == 1) {
+            f.won += r.levels[1].won;
+            f.attackersInWins += r.levels[1].attackersInWins;
+            f.turnMilliseconds.insert(f.turnMilliseconds.end(),
+                                      r.levels[1].turnMilliseconds.begin(),
+                                      r.levels[1].turnMilliseconds.end());
+        }
+        char text[200];
+        if (f.won > 0) {
+            std::snprintf(text, sizeof text, "%s %s mean %.1f of %d (%d matches)", k ? ";" : "",
+                          names[k], static_cast<double>(f.attackersInWins) / f.won, ROSTER_SIZE,
+                          f.won);
+        } else {
+            std::snprintf(text, sizeof text, "%s %s none won", k ? ";" : "", names[k]);
+        }
+        attackers += text;
+        std::vector<double>& ms = f.turnMilliseconds;
+        std::sort(ms.begin(), ms.end());
+        if (!ms.empty()) {
+            auto at = [&ms](double share) {
+                return ms[std::min(ms.size() - 1, static_cast<size_t>(share * ms.size()))];
+            };
+            std::snprintf(
+                text, sizeof text,
+                "%s %s median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (%zu turns)",
+                k ? ";" : "", names[k], at(0.5), at(0.99), ms.back(), ms.size());
+            thinking += text;
+        }
+    }
+    out += attackers + "\n" + thinking + "\n";
     out += line(std::string(a) + " vs " + b, r.Total()) + "\n";
     return out;
 }

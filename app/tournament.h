@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "computer_player.h"
 
@@ -24,6 +25,14 @@ struct SideTally {
     int Matches() const { return wins + losses + draws; }
 };
 
+// What one of the two levels did over the tournament.
+struct LevelFigures {
+    int won = 0;
+    int64_t attackersInWins =
+        0;  // its characters that attacked at least once, over the matches won
+    std::vector<double> turnMilliseconds;  // the time each of its whole turns took to decide
+};
+
 struct TournamentResult {
     SideTally asFriendly;  // level A's matches as Friendly (the side that moves first)
     SideTally asEnemy;
@@ -31,6 +40,7 @@ struct TournamentResult {
     int decided = 0;
     int quietDraws = 0;  // drawn after 20 turns without damage (the rest of the draws: the limit)
     int64_t frames = 0;
+    LevelFigures levels[2];  // A, B
     SideTally Total() const;
 };
 
@@ -42,8 +52,10 @@ TournamentResult PlayTournament(
     const TournamentSetup& setup,
     const std::function<void(int match, const TournamentResult&)>& after = {});
 
-// The report: one line per side, the first mover's share, how the draws came about, and last
-// the line scripts read:
+// The report: one line per side, the first mover's share, how the draws came about, how many of
+// each level's characters attacked in the matches it won, each level's thinking time per turn
+// (median, 99th percentile, worst; wall time, so it varies from run to run), and last the line
+// scripts read:
 // "A vs B: W wins, L losses, D draws, T turns on average".
 std::string TournamentReport(const TournamentSetup& setup, const TournamentResult& result);
 
