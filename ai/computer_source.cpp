@@ -4,10 +4,10 @@
 
 #include "after_move_menu.h"
 #include "battle_now.h"
-#include "battle_result.h"
 #include "escape_menu.h"
 #include "game_state.h"
 #include "map_cursor.h"
+#include "battle_result.h"
 #include "notice.h"
 #include "roster.h"
 #include "turn_states.h"
@@ -157,7 +157,7 @@ int ComputerHand::NextKey() {
             if (!haveOrder_) return win::VK_ESCAPE;
             int wanted = order_.action == rules::Action::Attack  ? 0
                          : order_.action == rules::Action::Magic ? 1
-                                                                 : 3;
+                                                                    : 3;
             if (!AfterMoveMenu.Available(wanted)) wanted = 3;
             const int at = AfterMoveMenu.GetSelection();
             if (at == wanted) return win::VK_RETURN;

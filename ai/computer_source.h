@@ -75,7 +75,7 @@ class ComputerHand {
     // too opens the opponent's panel), and the same plan would fail again.
     bool selected_ = false;
     bool leftIdle_ = false;  // and the game left the idle state after it
-    uint8_t givenUp_ = 0;    // by roster index, for givenUpTurn_
+    uint8_t givenUp_ = 0;  // by roster index, for givenUpTurn_
     int64_t givenUpTurn_ = -1;
     int64_t pressTurn_ = -1;
     int turnPresses_ = 0;  // keys pressed in this turn, against a loop through several states
