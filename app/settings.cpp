@@ -1,7 +1,6 @@
 #include "settings.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "computer_levels.h"
+#include "user_folders.h"
 
 namespace app {
 
@@ -223,20 +223,6 @@ SettingsFile ReadText(const std::string& path, std::string* text, std::string* w
     return result;
 }
 
-// mkdir -p with owner-only access for the folders made.
-bool MakeFolders(const std::string& path, std::string* error) {
-    for (size_t slash = 1;; ++slash) {
-        slash = path.find('/', slash);
-        const std::string part = path.substr(0, slash);
-        if (!part.empty() && mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
-            *error = "cannot create " + part + ": " + std::strerror(errno);
-            return false;
-        }
-        if (slash == std::string::npos) break;
-    }
-    return true;
-}
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -329,19 +315,8 @@ std::string WithLine(std::string text, const char* name, const std::string& line
 }  // namespace
 
 std::string SettingsPath() {
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::string base;
-    if (config && config[0] == '/') {
-        base = config;  // a relative value is invalid and ignored
-    } else {
-        const char* home = std::getenv("HOME");
-        if (!home || home[0] != '/') {
-            const passwd* entry = getpwuid(getuid());
-            home = entry ? entry->pw_dir : nullptr;
-        }
-        if (!home || home[0] != '/') return std::string();
-        base = std::string(home) + "/.config";
-    }
+    const std::string base = XdgBaseFolder("XDG_CONFIG_HOME", "/.config");
+    if (base.empty()) return std::string();
     return base + "/valdren/settings.ini";
 }
 

@@ -34,6 +34,12 @@ constexpr PrimaryFailure kPrimaryFailures[] = {
     {DDERR_NOEMULATION, "<WinDX::CreateSurface> No Emulation\n"},
 };
 
+void LogPrimaryRefusal(HResult result) {
+    for (const PrimaryFailure& failure : kPrimaryFailures) {
+        if (failure.code == result) DebugLog.Write(failure.line, "");
+    }
+}
+
 platform::SurfaceDesc Request(unsigned flags, unsigned caps) {
     platform::SurfaceDesc desc;
     desc.flags = flags;
@@ -42,6 +48,25 @@ platform::SurfaceDesc Request(unsigned flags, unsigned caps) {
 }
 
 }  // namespace
+
+// The primary surface as requested, else the same without video memory. Only the full-screen
+// start logs why its first request was refused.
+bool WinDX::CreatePrimary(platform::SurfaceDesc request, bool logRefusal) {
+    HResult result = directDraw->CreateSurface(request, &primary);
+    if (result != DD_OK) {
+        primary = nullptr;
+        if (logRefusal) LogPrimaryRefusal(result);
+        request.caps &= ~DDSCAPS_VIDEOMEMORY;
+        result = directDraw->CreateSurface(request, &primary);
+    }
+    if (result != DD_OK) {
+        primary = nullptr;
+        status = FRONTSURFACE_FAILED;
+        return false;
+    }
+    status = FRONTSURFACE_OK;
+    return true;
+}
 
 bool WinDX::CreateFlippingSurfaces() {
     if (directDraw->SetDisplayMode(width, height, screenDepth) != DD_OK) {
@@ -53,21 +78,8 @@ bool WinDX::CreateFlippingSurfaces() {
     platform::SurfaceDesc request = Request(DDSD_CAPS | DDSD_BACKBUFFERCOUNT,
                                             DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX);
     request.backBufferCount = 1;
-    const HResult result = directDraw->CreateSurface(request, &primary);
-    if (result != DD_OK) {
-        primary = nullptr;
-        for (const PrimaryFailure& failure : kPrimaryFailures) {
-            if (failure.code == result) DebugLog.Write(failure.line, "");
-        }
-        // The second request drops video memory, which the first did not ask for either.
-        request.caps &= ~DDSCAPS_VIDEOMEMORY;
-        if (directDraw->CreateSurface(request, &primary) != DD_OK) {
-            primary = nullptr;
-            status = FRONTSURFACE_FAILED;
-            return false;
-        }
-    }
-    status = FRONTSURFACE_OK;
+    // Its second request drops video memory, which the first did not ask for either.
+    if (!CreatePrimary(request, true)) return false;
     if (primary->GetAttachedSurface(DDSCAPS_BACKBUFFER, &back) != DD_OK) {
         back = nullptr;
         status = BACKSURFACE_FAILED;
@@ -77,19 +89,12 @@ bool WinDX::CreateFlippingSurfaces() {
 }
 
 bool WinDX::CreateWindowedSurfaces() {
-    platform::SurfaceDesc request =
-        Request(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY);
-    if (directDraw->CreateSurface(request, &primary) != DD_OK) {
-        request.caps &= ~DDSCAPS_VIDEOMEMORY;
-        if (directDraw->CreateSurface(request, &primary) != DD_OK) {
-            primary = nullptr;
-            status = FRONTSURFACE_FAILED;
-            return false;
-        }
+    if (!CreatePrimary(Request(DDSD_CAPS, DDSCAPS_PRIMARYSURFACE | DDSCAPS_VIDEOMEMORY), false)) {
+        return false;
     }
-    status = FRONTSURFACE_OK;
 
-    request = Request(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN);
+    platform::SurfaceDesc request =
+        Request(DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH, DDSCAPS_OFFSCREENPLAIN);
     request.width = width;
     request.height = height;
     if (directDraw->CreateSurface(request, &back) != DD_OK &&

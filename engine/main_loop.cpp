@@ -1,10 +1,15 @@
 // The program's entry point, its main loop and the engine's window procedure.
+#include <cstdio>
+
 #include "pointer.h"
 #include "windx.h"
 
 using namespace win;
 
 namespace {
+
+// Plain data, so that it is in place before any global object is made.
+constinit LoopCallbacks g_loop;
 
 // The pointer messages: position first, then the button the message is about.
 void RecordPointer(unsigned message, intptr_t position) {
@@ -22,12 +27,21 @@ void RecordPointer(unsigned message, intptr_t position) {
 
 }  // namespace
 
+void RegisterLoopCallbacks(const LoopCallbacks& callbacks) {
+    g_loop = callbacks;
+}
+
 int WinMain(platform::InstanceHandle instance, platform::InstanceHandle, char*, int showCommand) {
+    if (!g_loop.setup || !g_loop.frame) {
+        std::fputs("Tavrik: no set-up and frame registered with the loop\n", stderr);
+        return 1;
+    }
+    const LoopCallbacks loop = g_loop;  // what runs is fixed for the whole of this run
     platform::Platform& host = platform::Host();
     Tavrik.instance = instance;
     Tavrik.showCommand = showCommand;
 
-    GameSetup();
+    loop.setup();
     if (Tavrik.status != READY) {
         Tavrik.ReportError();
         // Without a back buffer no frame can be drawn, and there may be no window to close.
@@ -44,7 +58,7 @@ int WinMain(platform::InstanceHandle instance, platform::InstanceHandle, char*, 
             host.TranslateMessage(message);
             host.DispatchMessage(message);
         } else {
-            GameFrame();
+            loop.frame();
         }
     }
     Tavrik.CleanUp();

@@ -114,6 +114,7 @@ private:
     bool ShowMainWindow();
     bool StartDisplay();
     bool StartSound();
+    bool CreatePrimary(platform::SurfaceDesc request, bool logRefusal);
     bool CreateFlippingSurfaces();
     bool CreateWindowedSurfaces();
     void LogSurfacePlacement();
@@ -123,12 +124,20 @@ private:
 intptr_t WindowProc(platform::WindowHandle window, unsigned message, uintptr_t param1,
                     intptr_t param2);
 
-// The program's entry point; returns the exit code.
+// What a program hands the engine's loop: its set-up, which the entry point calls once before
+// the loop, and its frame, which the loop calls whenever no message is waiting. The game hands
+// over GameSetup and GameFrame; a program that runs the engine without the game, its own.
+struct LoopCallbacks {
+    void (*setup)() = nullptr;
+    int (*frame)() = nullptr;
+};
+
+// Replaces what the loop calls; an empty table takes the last one back.
+void RegisterLoopCallbacks(const LoopCallbacks& callbacks);
+
+// The program's entry point; returns the exit code. Runs what was registered last; with nothing
+// registered it says so on the error stream and returns 1 at once.
 int WinMain(platform::InstanceHandle instance, platform::InstanceHandle previous,
             char* commandLine, int showCommand);
-
-// The game's side of the contract.
-void GameSetup();
-int GameFrame();
 
 extern WinDX Tavrik;

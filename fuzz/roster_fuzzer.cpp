@@ -10,6 +10,7 @@
 
 #include "attribute_panel.h"
 #include "combat.h"
+#include "battle_now.h"
 #include "data_file_support.h"
 #include "movement_rules.h"
 #include "roster.h"
@@ -67,9 +68,21 @@ void Draw() {
     FUZZ_CHECK(Tavrik.status == 19);
 }
 
+// What the target states do once a target is confirmed: the rules settle the order on the
+// battle as it stands, and the exchange takes its figures. Returns the actor's magic points
+// after it; the battle itself is left as it was, so that one exchange does not feed the next.
+int32_t Resolve(int actor, int target, rules::Action action, int32_t* attackerHpAfter,
+                int32_t* defenderHpAfter) {
+    rules::Battle battle = BattleNow();
+    battle.toMove = FRIENDLY;
+    const Character& a = FriendlyRoster[actor];
+    const rules::Events events = rules::Apply(battle, {actor, a.x, a.y, action, target});
+    Combat.Resolve(events, a, EnemyRoster[target], *attackerHpAfter, *defenderHpAfter);
+    return battle.units[FRIENDLY][actor].mp;
+}
+
 // What the turn states do with a Friendly character that has arrived on its tile: the menu's
-// two questions, then the exchanges its target states would start. Resolution changes only the
-// caster's magic points, which are put back so that one exchange does not feed the next.
+// two questions, then the exchanges its target states would start.
 void Act(int index) {
     Character& actor = FriendlyRoster[index];
     if (!OnMap(actor.x, actor.y)) return;  // only a tile under the cursor can be picked
@@ -82,9 +95,10 @@ void Act(int index) {
         // The cursor's tile names the lowest index standing there, as in the target states.
         Character& target = EnemyRoster[EnemyIndexAt(standing.x, standing.y)];
         const int d = Distance(actor.x, actor.y, target.x, target.y);
+        const int targetIndex = static_cast<int>(&target - EnemyRoster);
         int32_t attackerHpAfter = 0, defenderHpAfter = 0;
         if (d <= actor.attackRange) {
-            Combat.ResolveMelee(actor, target, attackerHpAfter, defenderHpAfter);
+            Resolve(index, targetIndex, rules::Action::Attack, &attackerHpAfter, &defenderHpAfter);
             FUZZ_CHECK(Combat.damage >= 0 && Combat.counterDamage >= 0);
             FUZZ_CHECK(defenderHpAfter >= 0);
             FUZZ_CHECK(defenderHpAfter == 0 ? attackerHpAfter == actor.hp : attackerHpAfter >= 0);
@@ -92,10 +106,10 @@ void Act(int index) {
         const int reach = actor.spell == 1 || actor.spell == 2 ? 3 : 1;
         if (magic && spell && actor.spell != 0 && d <= reach) {
             const int32_t mp = actor.mp;
-            Combat.ResolveSpell(actor, target, attackerHpAfter, defenderHpAfter);
-            FUZZ_CHECK(actor.mp == mp - spell->cost);
+            const int32_t mpAfter =
+                Resolve(index, targetIndex, rules::Action::Magic, &attackerHpAfter, &defenderHpAfter);
+            FUZZ_CHECK(mpAfter == mp - spell->cost);
             FUZZ_CHECK(defenderHpAfter >= 0 && attackerHpAfter == actor.hp);
-            actor.SetMp(mp);
         }
     }
 }

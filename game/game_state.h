@@ -19,6 +19,7 @@ extern int32_t ScenarioLoads;
 // The scenario being played: 0 the first, 1 the second (after Next Map).
 extern int32_t CurrentScenario;
 
+// The set-up and the frame that the program hands the engine's loop.
 void GameSetup();
 int GameFrame();
 // The frame's picture, drawn into the locked back buffer: map, the state's overlay, cursor,

@@ -11,9 +11,6 @@
 #include <cstring>
 
 #include "byte_io.h"
-#include "data_file.h"
-#include "platform/host_files.h"
-#include "scenario_list.h"
 
 namespace {
 
@@ -69,15 +66,7 @@ bool ParseHeader(std::string_view body, RecordHeader* header) {
     bytes::Reader in(body);
     header->gameVersion = in.Text(64, "the game version");
     header->startTime = in.Little<uint64_t>();
-    const uint64_t count = in.Varint();
-    if (in.Failed() || count > 32) return false;
-    header->files.resize(static_cast<size_t>(count));
-    for (DataFileStamp& file : header->files) {
-        file.name = in.Text(256, "a data file's name");
-        file.size = in.Little<uint64_t>();
-        file.hash = in.Little<uint64_t>();
-    }
-    return in.Done();
+    return ReadStamps(in, 32, 256, &header->files) && in.Done();
 }
 
 // The levels are kept in records by their numbers.
@@ -117,31 +106,7 @@ bool DecodeEntry(std::string_view body, uint16_t format, FrameInput* input, Entr
     return in.Ok();
 }
 
-std::string Hex(uint64_t value) {
-    static const char digits[] = "0123456789abcdef";
-    std::string text(16, '0');
-    for (int i = 15; i >= 0; --i, value >>= 4) text[static_cast<size_t>(i)] = digits[value & 15];
-    return text;
-}
-
-// "maps/boommap.txt" for "maps\\boommap.txt": how the player sees the file.
-std::string Shown(const std::string& name) { return platform::HostPath(name.c_str()); }
-
 }  // namespace
-
-std::vector<DataFileStamp> StampDataFiles() {
-    std::vector<DataFileStamp> stamps;
-    for (const std::string& name : ScenarioDataFiles()) {
-        DataFileStamp stamp{name, UINT64_MAX, UINT64_MAX};
-        std::string contents, cause;
-        if (platform::ReadRegularFile(name.c_str(), DATA_FILE_MAX_BYTES, &contents, &cause)) {
-            stamp.size = contents.size();
-            stamp.hash = Fnv1a(contents.data(), contents.size());
-        }
-        stamps.push_back(stamp);
-    }
-    return stamps;
-}
 
 // --- RecordEncoder ---------------------------------------------------------------------------
 
@@ -151,12 +116,7 @@ std::string RecordEncoder::EncodeHeader(const RecordHeader& header) {
     std::string body;
     PutString(header.gameVersion, &body);
     PutLittle<uint64_t>(header.startTime, &body);
-    PutVarint(header.files.size(), &body);
-    for (const DataFileStamp& file : header.files) {
-        PutString(file.name, &body);
-        PutLittle<uint64_t>(file.size, &body);
-        PutLittle<uint64_t>(file.hash, &body);
-    }
+    PutStamps(header.files, &body);
     PutBlock(body, &out);
     return out;
 }
@@ -288,29 +248,28 @@ bool CheckRecordFitsGame(const RecordHeader& header, const std::string& gameVers
                  gameVersion + " (records are for the version that made them)";
         return false;
     }
-    for (const DataFileStamp& file : files) {
-        const DataFileStamp* recorded = nullptr;
-        for (const DataFileStamp& r : header.files) {
-            if (r.name == file.name) recorded = &r;
-        }
-        if (!recorded) {
-            *error = "the record does not name " + Shown(file.name) + ", which this game reads";
-            return false;
-        }
-        if (!(*recorded == file)) {
-            *error = Shown(file.name) + " differs from the one the match was recorded with (" +
-                     (file.size == UINT64_MAX ? std::string("it cannot be read now")
-                                              : "hash " + Hex(file.hash) + ", recorded " +
-                                                    Hex(recorded->hash)) +
+    const StampDifference difference = CompareStamps(files, header.files);
+    switch (difference.kind) {
+        case StampDifference::None:
+            return true;
+        case StampDifference::Missing:
+            *error = "the record does not name " + ShownName(*difference.ours) +
+                     ", which this game reads";
+            break;
+        case StampDifference::Differs:
+            *error = ShownName(*difference.ours) +
+                     " differs from the one the match was recorded with (" +
+                     (difference.ours->size == UINT64_MAX
+                          ? std::string("it cannot be read now")
+                          : "hash " + HashText(difference.ours->hash) + ", recorded " +
+                                HashText(difference.theirs->hash)) +
                      ")";
-            return false;
-        }
+            break;
+        case StampDifference::Extra:
+            *error = "the record names data files this game does not read";
+            break;
     }
-    if (header.files.size() != files.size()) {
-        *error = "the record names data files this game does not read";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool ReadRecordFile(const std::string& path, std::string* bytes, std::string* error) {

@@ -52,6 +52,7 @@
 #include <vector>
 
 #include "computer_player.h"
+#include "data_file_stamps.h"
 #include "frame_input.h"
 #include "game_state_hash.h"
 #include "input_changes.h"
@@ -68,13 +69,6 @@ constexpr size_t RECORD_MAX_BYTES = size_t{64} << 20;
 // A day of play at 60 frames a second; a record claiming more is refused rather than run.
 constexpr int64_t RECORD_MAX_FRAMES = int64_t{60} * 60 * 60 * 24;
 
-struct DataFileStamp {
-    std::string name;  // as the game opens it, "maps\\boommap.txt"
-    uint64_t size = 0;
-    uint64_t hash = 0;
-    bool operator==(const DataFileStamp&) const = default;
-};
-
 // The computer player's part in a match, from a frame on.
 struct RecordedComputer {
     bool plays[2] = {false, false};  // by Side
@@ -89,9 +83,6 @@ struct RecordHeader {
     uint64_t startTime = 0;
     std::vector<DataFileStamp> files;
 };
-
-// The stamps of the map and roster files the game reads, from the working directory.
-std::vector<DataFileStamp> StampDataFiles();
 
 // --- writing -------------------------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "net_messages.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -11,20 +10,6 @@ using bytes::PutString;
 using bytes::PutU8;
 using bytes::PutVarint;
 using Reader = bytes::Reader;
-
-std::string Hex(uint64_t v) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-    return text;
-}
-
-// A data file's name as the player knows it: "maps/boommap.txt".
-std::string Shown(std::string name) {
-    for (char& c : name) {
-        if (c == '\\') c = '/';
-    }
-    return name;
-}
 
 bool ReadHello(Reader& r, NetHello* hello) {
     const uint64_t magicSize = NET_MAGIC.size();
@@ -41,16 +26,7 @@ bool ReadHello(Reader& r, NetHello* hello) {
     if (!r.Failed() && hello->role > ROLE_JOINER) r.Fail("an unknown role");
     hello->gameVersion = r.Text(NET_MAX_TEXT, "the game version");
     hello->recordFormat = r.Little<uint16_t>();
-    const uint64_t count = r.Varint();
-    if (!r.Failed() && count > NET_MAX_FILES) r.Fail("too many data files");
-    for (uint64_t i = 0; i < count && !r.Failed(); ++i) {
-        DataFileStamp stamp;
-        stamp.name = r.Text(NET_MAX_TEXT, "a data file's name");
-        stamp.size = r.Little<uint64_t>();
-        stamp.hash = r.Little<uint64_t>();
-        hello->files.push_back(stamp);
-    }
-    return !r.Failed();
+    return ReadStamps(r, NET_MAX_FILES, NET_MAX_TEXT, &hello->files);
 }
 
 // A frame number of a message: within a match's length and above the previous one of its kind.
@@ -77,12 +53,7 @@ std::string NetEncoder::Hello(const NetHello& hello) {
     PutU8(hello.role, &out);
     PutString(hello.gameVersion, &out);
     PutLittle<uint16_t>(hello.recordFormat, &out);
-    PutVarint(hello.files.size(), &out);
-    for (const DataFileStamp& f : hello.files) {
-        PutString(f.name, &out);
-        PutLittle<uint64_t>(f.size, &out);
-        PutLittle<uint64_t>(f.hash, &out);
-    }
+    PutStamps(hello.files, &out);
     return out;
 }
 
@@ -197,18 +168,19 @@ std::string HelloDifference(const NetHello& ours, const NetHello& theirs) {
                std::to_string(theirs.recordFormat) + ", this one of format " +
                std::to_string(ours.recordFormat);
     }
-    for (const DataFileStamp& mine : ours.files) {
-        const DataFileStamp* other = nullptr;
-        for (const DataFileStamp& f : theirs.files) {
-            if (f.name == mine.name) other = &f;
-        }
-        if (!other) return "the other game does not read " + Shown(mine.name);
-        if (!(*other == mine)) {
-            return Shown(mine.name) + " differs between the two games (hash " + Hex(other->hash) +
-                   " there, " + Hex(mine.hash) + " here)";
-        }
+    const StampDifference difference = CompareStamps(ours.files, theirs.files);
+    switch (difference.kind) {
+        case StampDifference::None:
+            return "";
+        case StampDifference::Missing:
+            return "the other game does not read " + ShownName(*difference.ours);
+        case StampDifference::Differs:
+            return ShownName(*difference.ours) + " differs between the two games (hash " +
+                   HashText(difference.theirs->hash) + " there, " +
+                   HashText(difference.ours->hash) + " here)";
+        case StampDifference::Extra:
+            return "the other game reads other data files";
     }
-    if (theirs.files.size() != ours.files.size()) return "the other game reads other data files";
     return "";
 }
 

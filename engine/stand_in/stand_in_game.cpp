@@ -1,6 +1,5 @@
-// The stand-in for the game that engine-only programs (the engine's tests, benchmarks and fuzz
-// targets) link: the engine's global objects and a setup and frame that use the engine exactly
-// as the game does.
+// The engine's global objects for programs without the game, and the stand-in game's set-up
+// and frame (see stand_in_game.h).
 #include "stand_in/stand_in_game.h"
 
 #include "debug_log.h"
@@ -10,11 +9,11 @@ WinDX Tavrik;
 class DebugLog DebugLog;
 StandInGame standIn;
 
-void GameSetup() {
+void StandInSetup() {
     if (standIn.callsInitialize) Tavrik.Initialize(standIn.fullscreen, standIn.width, standIn.height);
 }
 
-int GameFrame() {
+int StandInFrame() {
     ++standIn.frames;
     if (Tavrik.LockBuffer()) {
         Tavrik.ClearBuffer();

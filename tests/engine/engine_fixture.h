@@ -16,6 +16,7 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::SetHost(&host);
+        RegisterLoopCallbacks(kStandInLoop);
     }
     // The surfaces the test's start-up made go back to this test's backend while it exists.
     void TearDown() override {

@@ -6,7 +6,7 @@
 #include "windx.h"
 
 void ResetProgramState() {
-    // The definitions of engine/stand_in_game.cpp, in their order.
+    // The definitions of engine/stand_in/stand_in_game.cpp, in their order.
     RecreateGlobals(Tavrik, DebugLog, standIn);
     ResetEngineState();
 }

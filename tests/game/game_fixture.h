@@ -30,8 +30,12 @@ protected:
         platform::SetHost(nullptr);
     }
 
-    // Boots the real entry point; returns its exit code once the script has run out.
-    int RunProgram() { return WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL); }
+    // Boots the real entry point with the game's set-up and frame, as the program does; returns
+    // its exit code once the script has run out.
+    int RunProgram() {
+        RegisterLoopCallbacks({GameSetup, GameFrame});
+        return WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL);
+    }
 
     // Starts the engine and loads the game without running the main loop, for tests that draw
     // or update by hand.

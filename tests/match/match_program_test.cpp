@@ -16,8 +16,8 @@
 
 #include "game_fixture.h"
 #include "match_files.h"
-#include "match_record.h"
 #include "match_harness.h"
+#include "match_record.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
 #include "version.h"
@@ -223,9 +223,12 @@ TEST_F(MatchProgramTest, ContinueNamesTheRecordItContinuesOrTakesTheOneGiven) {
     std::ofstream(newest) << "damaged";
     run = Run({"--continue"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err.rfind("valdren: continuing the match recorded in " + newest + " (last played 20", 0), 0u)
+    EXPECT_EQ(run.err.rfind(
+                  "valdren: continuing the match recorded in " + newest + " (last played 20", 0),
+              0u)
         << run.err;
-    EXPECT_NE(run.err.find("valdren: " + newest + ": not a Valdren match record\n"), std::string::npos)
+    EXPECT_NE(run.err.find("valdren: " + newest + ": not a Valdren match record\n"),
+              std::string::npos)
         << run.err;
     EXPECT_FALSE(Logged());
 }
@@ -258,6 +261,11 @@ TEST_F(MatchProgramTest, WhatARecordCostsIsBoundedByItsSize) {
     ASSERT_EQ(small.status, 0) << small.err;
 
     constexpr size_t kSize = size_t{8} << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr size_t kSanitizerCost = 4;
+#else
+    constexpr size_t kSanitizerCost = 1;
+#endif
     const auto delta = [](size_t i) { return std::string(1, i ? '\x01' : '\x00'); };
     const struct {
         const char* what;
@@ -291,8 +299,9 @@ TEST_F(MatchProgramTest, WhatARecordCostsIsBoundedByItsSize) {
         const ProgramRun run = Run({"--replay", file, "--headless"});
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
-        // The file is read whole and its entries kept as bytes: twice its size, and room.
-        EXPECT_LT(run.peakKb, small.peakKb + static_cast<long>(4 * kSize / 1024))
+        // The file is read whole and its entries kept as bytes: twice its size, and room. The
+        // sanitizer build pads every block it hands out, so many small entries cost it more.
+        EXPECT_LT(run.peakKb, small.peakKb + static_cast<long>(kSanitizerCost * 4 * kSize / 1024))
             << run.peakKb << " KiB against " << small.peakKb << " KiB for a short record";
     }
 }

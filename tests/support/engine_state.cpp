@@ -4,6 +4,7 @@
 #include "pointer.h"
 #include "support/program_state.h"
 #include "tiff_loader.h"
+#include "windx.h"
 
 void ResetEngineState() {
     redMask = greenMask = blueMask = 0;
@@ -14,4 +15,5 @@ void ResetEngineState() {
     ForgetFileNotes();
     SetTiffFatalHandler(nullptr);
     platform::SetHost(nullptr);
+    RegisterLoopCallbacks({});
 }

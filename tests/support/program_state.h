@@ -13,7 +13,8 @@
 void ResetProgramState();
 
 // The engine's plain data: the pixel format, the pointer record, where file notes and TIFF
-// failures go, and the backend (none: each test installs its own).
+// failures go, and the backend and the loop's set-up and frame (none: each test's fixture
+// installs its own).
 void ResetEngineState();
 
 // One global object or array, in place: its destructor, then its constructor, as at program

@@ -22,6 +22,7 @@
 
 #include "computer_source.h"
 #include "frame_driver.h"
+#include "game_state.h"
 #include "platform/headless_platform.h"
 #include "png_rgb.h"
 #include "windx.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         if (!Schedule(host, argv[i], out)) return 2;
     }
+    RegisterLoopCallbacks({GameSetup, GameFrame});
     const int code = WinMain(0x400000, 0, nullptr, win::SW_SHOWNORMAL);
     TheFrameDriver().Reset();
     return code;

@@ -336,67 +336,13 @@ void SdlPlatform::Translate(const SDL_Event& event) {
             // Also raised by SIGINT and SIGTERM: every ending goes through the close message.
             if (mainWindow_) Queue(mainWindow_, WM_CLOSE);
             break;
-        case SDL_WINDOWEVENT: {
-            const WindowHandle window = event.window.windowID;
-            switch (event.window.event) {
-                case SDL_WINDOWEVENT_CLOSE: Queue(window, WM_CLOSE); break;
-                // What the window shows is no longer the last picture presented: it is shown
-                // again once the events at hand are read, active or not.
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_SHOWN:
-                case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_RESTORED:
-                case SDL_WINDOWEVENT_MAXIMIZED:
-                    InvalidatePictures();
-                    repaintPending_ = true;
-                    break;
-                case SDL_WINDOWEVENT_MOVED: {
-                    const uint32_t x = static_cast<uint32_t>(event.window.data1) & 0xFFFF;
-                    const uint32_t y = static_cast<uint32_t>(event.window.data2) & 0xFFFF;
-                    Queue(window, WM_MOVE, 0, static_cast<intptr_t>(x | (y << 16)));
-                    break;
-                }
-                case SDL_WINDOWEVENT_FOCUS_GAINED:
-                    Queue(window, WM_ACTIVATEAPP, 1);
-                    Queue(window, WM_SETFOCUS);
-                    break;
-                case SDL_WINDOWEVENT_FOCUS_LOST:
-                    Queue(window, WM_KILLFOCUS);
-                    Queue(window, WM_ACTIVATEAPP, 0);
-                    break;
-                default: break;
-            }
+        case SDL_WINDOWEVENT:
+            TranslateWindowEvent(event.window);
             break;
-        }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            const int32_t sym = event.key.keysym.sym;
-            auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), sym);
-            if (event.type == SDL_KEYDOWN && IsFullScreenToggle(sym, event.key.keysym.mod)) {
-                if (!event.key.repeat) ToggleFullScreen(event.key.windowID);
-                if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
-                break;
-            }
-            if (event.type == SDL_KEYDOWN && muteKey_ && IsMuteKey(sym, event.key.keysym.mod)) {
-                if (!event.key.repeat) muteKey_();
-                if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
-                break;
-            }
-            if (swallowed != swallowedKeys_.end()) {
-                // The toggle's key is swallowed until released, Alt or not.
-                if (event.type == SDL_KEYUP) swallowedKeys_.erase(swallowed);
-                break;
-            }
-            const int vk = VirtualKey(sym);
-            if (!vk) break;
-            // Keys pressed with Alt, and F10, are system keys, which the engine does not record.
-            const bool system = (event.key.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F10;
-            const bool down = event.type == SDL_KEYDOWN;
-            const unsigned message = system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP)
-                                            : (down ? WM_KEYDOWN : WM_KEYUP);
-            Queue(event.key.windowID, message, static_cast<uintptr_t>(vk));
+        case SDL_KEYUP:
+            if (!SwallowKey(event.key)) TranslateKey(event.key);
             break;
-        }
         case SDL_TEXTINPUT: {
             std::vector<uint32_t> codes;
             DecodeUtf8(event.text.text, &codes);
@@ -410,6 +356,71 @@ void SdlPlatform::Translate(const SDL_Event& event) {
             break;
         default: break;
     }
+}
+
+void SdlPlatform::TranslateWindowEvent(const SDL_WindowEvent& event) {
+    const WindowHandle window = event.windowID;
+    switch (event.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            Queue(window, WM_CLOSE);
+            break;
+        // What the window shows is no longer the last picture presented: it is shown again
+        // once the events at hand are read, active or not.
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            InvalidatePictures();
+            repaintPending_ = true;
+            break;
+        case SDL_WINDOWEVENT_MOVED: {
+            const uint32_t x = static_cast<uint32_t>(event.data1) & 0xFFFF;
+            const uint32_t y = static_cast<uint32_t>(event.data2) & 0xFFFF;
+            Queue(window, WM_MOVE, 0, static_cast<intptr_t>(x | (y << 16)));
+            break;
+        }
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+            Queue(window, WM_ACTIVATEAPP, 1);
+            Queue(window, WM_SETFOCUS);
+            break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            Queue(window, WM_KILLFOCUS);
+            Queue(window, WM_ACTIVATEAPP, 0);
+            break;
+        default:
+            break;
+    }
+}
+
+bool SdlPlatform::SwallowKey(const SDL_KeyboardEvent& event) {
+    const int32_t sym = event.keysym.sym;
+    auto swallowed = std::find(swallowedKeys_.begin(), swallowedKeys_.end(), sym);
+    if (event.type == SDL_KEYDOWN && IsFullScreenToggle(sym, event.keysym.mod)) {
+        if (!event.repeat) ToggleFullScreen(event.windowID);
+        if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
+        return true;
+    }
+    if (event.type == SDL_KEYDOWN && muteKey_ && IsMuteKey(sym, event.keysym.mod)) {
+        if (!event.repeat) muteKey_();
+        if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
+        return true;
+    }
+    if (swallowed == swallowedKeys_.end()) return false;
+    // The toggle's key is swallowed until released, Alt or not.
+    if (event.type == SDL_KEYUP) swallowedKeys_.erase(swallowed);
+    return true;
+}
+
+void SdlPlatform::TranslateKey(const SDL_KeyboardEvent& event) {
+    const int vk = VirtualKey(event.keysym.sym);
+    if (!vk) return;
+    // Keys pressed with Alt, and F10, are system keys, which the engine does not record.
+    const bool system = (event.keysym.mod & KMOD_ALT) || vk == VK_MENU || vk == VK_F10;
+    const bool down = event.type == SDL_KEYDOWN;
+    const unsigned message =
+        system ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    Queue(event.windowID, message, static_cast<uintptr_t>(vk));
 }
 
 // The game polls the held-key table once a frame, so it sees a key only if some frame runs

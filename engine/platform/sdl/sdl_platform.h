@@ -18,6 +18,8 @@
 
 struct SDL_Window;
 union SDL_Event;
+struct SDL_WindowEvent;
+struct SDL_KeyboardEvent;
 
 namespace platform {
 
@@ -156,6 +158,12 @@ private:
     void InvalidatePictures();
     void RepaintPictures();
     void Queue(WindowHandle window, unsigned message, uintptr_t param1 = 0, intptr_t param2 = 0);
+    // The parts of Translate: the window's own events (close, exposure, moves, focus), the keys
+    // the backend keeps for itself (full screen, mute) with their releases, and the keys the
+    // engine hears.
+    void TranslateWindowEvent(const SDL_WindowEvent& event);
+    bool SwallowKey(const SDL_KeyboardEvent& event);
+    void TranslateKey(const SDL_KeyboardEvent& event);
 
     WindowClass class_;
     bool videoReady_ = false;

@@ -1,0 +1,97 @@
+#include "match_start.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "match_files.h"
+#include "record_sources.h"
+#include "state_folder.h"
+#include "version.h"
+
+namespace app {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& line) {
+    std::fprintf(stderr, "valdren: %s\n", line.c_str());
+    std::exit(1);
+}
+
+// "2026-12-16 01:16", the local time a record was last written.
+std::string LastWritten(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return "?";
+    std::tm local{};
+    localtime_r(&info.st_mtime, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+    return text;
+}
+
+}  // namespace
+
+MatchStart& TheMatchStart() {
+    static MatchStart start;
+    return start;
+}
+
+void PrepareMatch(const Options& options) {
+    MatchStart& start = TheMatchStart();
+    std::string error, warning;
+    const bool network = options.hosting || !options.joinHost.empty();
+    if (network) {
+        start.matchesFolder = StateFolder("matches", &error);
+        if (start.matchesFolder.empty()) {
+            std::fprintf(stderr, "valdren: matches are not recorded: %s\n", error.c_str());
+        }
+        if (options.scriptFile.empty()) return;
+        start.path = options.scriptFile;
+    } else if (!options.continueFile.empty()) {
+        start.path = options.continueFile;
+        if (RecordInUse(start.path)) {
+            Refuse(start.path + ": the match is being played in another window");
+        }
+    } else if (options.replayFile.empty()) {
+        start.matchesFolder = StateFolder("matches", &error);
+        if (start.matchesFolder.empty()) {
+            if (options.continueMatch) Refuse("no match to continue: " + error);
+            std::fprintf(stderr, "valdren: matches are not recorded: %s\n", error.c_str());
+            return;
+        }
+        if (!options.continueMatch) return;
+        start.path = LatestRecord(start.matchesFolder);
+        if (start.path.empty()) Refuse("no match to continue: no record in " + start.matchesFolder);
+        if (RecordInUse(start.path)) {
+            Refuse(start.path + ": the match is being played in another window");
+        }
+        // The newest record is the last match played only if that one could be recorded: say
+        // which match this is.
+        std::fprintf(stderr, "valdren: continuing the match recorded in %s (last played %s)\n",
+                     start.path.c_str(), LastWritten(start.path).c_str());
+    } else {
+        start.path = options.replayFile;
+    }
+    start.record = LoadRecordForGame(start.path, VALDREN_VERSION, &error, &warning);
+    if (!start.record) Refuse(start.path + ": " + error);
+    if (!warning.empty())
+        std::fprintf(stderr, "valdren: %s: %s\n", start.path.c_str(), warning.c_str());
+}
+
+net::Setup NetworkSetup(const Options& options, const MatchStart& start,
+                        const MatchRecorder& recorder) {
+    net::Setup setup;
+    setup.hosting = options.hosting;
+    setup.peerHost = options.joinHost;
+    setup.port = options.port;
+    setup.gameVersion = VALDREN_VERSION;
+    setup.script = start.record.get();
+    setup.withoutWindow = options.headless;
+    setup.frameLog = options.frameLog;
+    if (!start.matchesFolder.empty()) setup.recorder = &recorder;
+    return setup;
+}
+
+}  // namespace app

@@ -1,0 +1,34 @@
+// What the command line asks of the match, settled before the game's global objects exist:
+// where new records go, and the record continued, replayed or played as a network side's
+// script, read and checked against this game.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "match_record.h"
+#include "match_recorder.h"
+#include "net_match.h"
+#include "options.h"
+
+namespace app {
+
+struct MatchStart {
+    std::string matchesFolder;  // where new records go; empty when none can be kept
+    std::string path;           // the record resumed or replayed
+    std::unique_ptr<Record> record;
+};
+
+// Made on first use, before the globals, and so destroyed after them.
+MatchStart& TheMatchStart();
+
+// Settles TheMatchStart() for the options. A record that cannot be played ends the program
+// before anything is written, debug.txt included; so does --continue without a match to
+// continue.
+void PrepareMatch(const Options& options);
+
+// The network match --host or --join asks for, recorded by `recorder` where records are kept.
+net::Setup NetworkSetup(const Options& options, const MatchStart& start,
+                        const MatchRecorder& recorder);
+
+}  // namespace app
