@@ -15,18 +15,55 @@ namespace {
 constexpr int kNeighbours[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr int32_t kFar = 4 * MAP_CELLS;
 
-// Every tile within r steps (as the crow walks, orthogonally) of the tiles in `from`.
+// The set moved by `by` cells (toward higher cells when positive); cells moved off the board's
+// 225 fall away.
+Tiles Shifted(const Tiles& t, int by) {
+    Tiles out;
+    const int words = (by >= 0 ? by : -by) / 64, bits = (by >= 0 ? by : -by) % 64;
+    for (int k = 0; k < 4; ++k) {
+        if (by >= 0) {
+            const int from = k - words;
+            if (from < 0) continue;
+            out.w[k] = t.w[from] << bits;
+            if (bits && from - 1 >= 0) out.w[k] |= t.w[from - 1] >> (64 - bits);
+        } else {
+            const int from = k + words;
+            if (from > 3) continue;
+            out.w[k] = t.w[from] >> bits;
+            if (bits && from + 1 <= 3) out.w[k] |= t.w[from + 1] << (64 - bits);
+        }
+    }
+    out.w[3] &= (uint64_t{1} << (MAP_CELLS - 192)) - 1;
+    return out;
+}
+
+Tiles Masked(const Tiles& t, const Tiles& mask) {
+    Tiles out;
+    for (int k = 0; k < 4; ++k) out.w[k] = t.w[k] & mask.w[k];
+    return out;
+}
+
+// The tiles of a column's first and last rows, which a step along the column must not leave.
+struct RowEdges {
+    Tiles notFirst, notLast;
+    RowEdges() {
+        for (int cell = 0; cell < MAP_CELLS; ++cell) {
+            if (cell % MAP_SIZE != 0) notFirst.Set(cell);
+            if (cell % MAP_SIZE != MAP_SIZE - 1) notLast.Set(cell);
+        }
+    }
+};
+
+// Every tile within r orthogonal steps (as the crow walks) of the tiles in the set.
 void Widen(Tiles* tiles, int r) {
+    static const RowEdges edges;
     r = std::min(r, 2 * MAP_SIZE);
     for (int n = 0; n < r; ++n) {
         Tiles next = *tiles;
-        for (int cell = 0; cell < MAP_CELLS; ++cell) {
-            if (!tiles->Has(cell)) continue;
-            const int x = cell / MAP_SIZE, y = cell % MAP_SIZE;
-            for (const auto& d : kNeighbours) {
-                if (OnMap(x + d[0], y + d[1])) next.Set(Cell(x + d[0], y + d[1]));
-            }
-        }
+        next.Add(Shifted(*tiles, MAP_SIZE));   // a column on
+        next.Add(Shifted(*tiles, -MAP_SIZE));  // a column back
+        next.Add(Shifted(Masked(*tiles, edges.notLast), 1));
+        next.Add(Shifted(Masked(*tiles, edges.notFirst), -1));
         if (std::memcmp(&next, tiles, sizeof next) == 0) return;
         *tiles = next;
     }
@@ -147,16 +184,31 @@ StrikeEstimate EstimateStrike(const rules::Battle& b, Side attacker, const Reach
     const Unit* A = b.units[attacker];
     const Unit* D = b.units[defender];
     struct Blow {
-        int64_t damage = 0;
-        int64_t counter = 0;  // what the defender's answer takes, if it lives
-        bool beside = false;  // needs a free tile beside the target
+        int64_t damage;
+        int64_t counter;  // what the defender's answer takes, if it lives
+        bool beside;      // needs a free tile beside the target
     };
-    Blow blow[ROSTER_SIZE][ROSTER_SIZE];  // [attacker][defender]
+    Blow blow[ROSTER_SIZE][ROSTER_SIZE];  // [attacker][defender], where `can`
     bool can[ROSTER_SIZE][ROSTER_SIZE] = {};
     int64_t hp[ROSTER_SIZE];
     int slots[ROSTER_SIZE];
     bool alive[ROSTER_SIZE];
+    int64_t spell[ROSTER_SIZE];
+    bool spellBeside[ROSTER_SIZE];
     attackers &= reach.present;
+    for (int j = 0; j < ROSTER_SIZE; ++j) {
+        if (A[j].removed || A[j].hp <= 0) attackers &= static_cast<uint8_t>(~(1u << j));
+        if (!(attackers & (1u << j))) continue;
+        spell[j] = SpellDamageNow(A[j]);
+        spellBeside[j] = rules::SpellReach(A[j].spell) <= 1;
+    }
+    StrikeEstimate out;
+    if (!attackers) return out;
+    Tiles held;  // the defenders' tiles, where no attacker can stand
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (!D[i].removed && OnMap(D[i].x, D[i].y)) held.Set(Cell(D[i].x, D[i].y));
+    }
+    bool anyBlow = false;
     for (int i = 0; i < ROSTER_SIZE; ++i) {
         const Unit& d = D[i];
         alive[i] = !d.removed && OnMap(d.x, d.y) && d.hp > 0;
@@ -164,47 +216,38 @@ StrikeEstimate EstimateStrike(const rules::Battle& b, Side attacker, const Reach
         slots[i] = 0;
         if (!alive[i]) continue;
         const int cell = Cell(d.x, d.y);
-        for (const auto& n : kNeighbours) {
-            const int nx = d.x + n[0], ny = d.y + n[1];
-            if (OnMap(nx, ny) && Passable(b.terrain[Cell(nx, ny)]) &&
-                rules::IndexAt(b, defender, nx, ny) < 0)
-                ++slots[i];
-        }
         for (int j = 0; j < ROSTER_SIZE; ++j) {
             if (!(attackers & (1u << j))) continue;
             const Unit& a = A[j];
-            if (a.removed || a.hp <= 0) continue;
-            Blow best;
+            Blow best{0, 0, false};
             bool any = false;
             if (reach.melee[j].Has(cell)) {
-                Blow m;
-                m.damage = std::max<int64_t>(int64_t{a.attack} - d.defense, 0);
+                best.damage = std::max<int64_t>(int64_t{a.attack} - d.defense, 0);
                 // A blow from beyond the defender's own reach is not answered.
-                m.counter = d.attackRange >= a.attackRange
-                                ? std::max<int64_t>(int64_t{d.attack} - a.defense, 0)
-                                : 0;
-                m.beside = a.attackRange <= 1;
-                if (m.damage > 0) {
-                    best = m;
-                    any = true;
-                }
+                best.counter = d.attackRange >= a.attackRange
+                                   ? std::max<int64_t>(int64_t{d.attack} - a.defense, 0)
+                                   : 0;
+                best.beside = a.attackRange <= 1;
+                any = best.damage > 0;
             }
-            if (reach.spell[j].Has(cell)) {
-                Blow s;
-                s.damage = SpellDamageNow(a);
-                s.beside = rules::SpellReach(a.spell) <= 1;
-                if (s.damage > 0 && (!any || s.damage >= best.damage - best.counter)) {
-                    best = s;
-                    any = true;
-                }
+            if (spell[j] > 0 && reach.spell[j].Has(cell) &&
+                (!any || spell[j] >= best.damage - best.counter)) {
+                best = {spell[j], 0, spellBeside[j]};
+                any = true;
             }
             if (!any) continue;
             can[j][i] = true;
             blow[j][i] = best;
+            anyBlow = true;
+        }
+        for (const auto& n : kNeighbours) {
+            const int nx = d.x + n[0], ny = d.y + n[1];
+            if (OnMap(nx, ny) && Passable(b.terrain[Cell(nx, ny)]) && !held.Has(Cell(nx, ny)))
+                ++slots[i];
         }
     }
+    if (!anyBlow) return out;
 
-    StrikeEstimate out;
     int64_t attackerHp[ROSTER_SIZE];
     for (int j = 0; j < ROSTER_SIZE; ++j) attackerHp[j] = A[j].hp;
     uint8_t used = 0;
@@ -226,9 +269,14 @@ StrikeEstimate EstimateStrike(const rules::Battle& b, Side attacker, const Reach
             if (!alive[i]) continue;
             int order[ROSTER_SIZE];
             int n = 0;
+            int64_t all = 0;
             for (int j = 0; j < ROSTER_SIZE; ++j) {
-                if (can[j][i] && !(used & (1u << j)) && attackerHp[j] > 0) order[n++] = j;
+                if (can[j][i] && !(used & (1u << j)) && attackerHp[j] > 0) {
+                    order[n++] = j;
+                    all += blow[j][i].damage;
+                }
             }
+            if (all < hp[i]) continue;  // not even every blow kills it
             // Hardest blows first (insertion: at most eight).
             for (int k = 1; k < n; ++k) {
                 for (int m = k; m > 0 && blow[order[m]][i].damage > blow[order[m - 1]][i].damage;

@@ -24,6 +24,13 @@ constexpr double kDecided = 1e5;
 // Steps beyond this count as this many: a character walled in is not worth a whole map's walk.
 constexpr int32_t kStepCap = 40;
 
+// A decided match to the side: the win it gains or the loss it suffers (a last character that
+// falls to its own blow's answer loses the match).
+double DecidedFor(const Battle& end, Side side) {
+    if (end.outcome == MATCH_DRAWN) return 0;
+    return (end.outcome == MATCH_FRIENDLY_WON) == (side == FRIENDLY) ? kDecided : -kDecided;
+}
+
 int MoveOf(const Unit& u) {
     return std::clamp(u.moveRange, 1, 2 * MAP_SIZE);
 }
@@ -155,7 +162,7 @@ bool NextOrder(const Battle& p, const Scene& scene, const StrikeSteps& steps,
             rules::Apply(after, o);
             double gain = Evaluate(after, scene, ours, steps, j) - base;
             ++work->weighed;
-            if (rules::Decided(after)) gain += after.outcome == MATCH_DRAWN ? 0 : kDecided;
+            if (rules::Decided(after)) gain += DecidedFor(after, us);
             if (noise) gain += noise->Fraction() * 1e-6;
             if (gain > unitBest) {
                 unitBest = gain;
@@ -212,10 +219,7 @@ Plan PlayTurn(const Battle& b, const PlanStyle& style, Work* work) {
 
 double JudgeEnd(const Battle& end, Side side, const Judgement& judgement) {
     if (rules::Decided(end)) {
-        const double balance = Worth(end, side) - Worth(end, Opposite(side));
-        if (end.outcome == MATCH_DRAWN) return balance;
-        const bool won = (end.outcome == MATCH_FRIENDLY_WON) == (side == FRIENDLY);
-        return (won ? kDecided : -kDecided) + balance;
+        return DecidedFor(end, side) + Worth(end, side) - Worth(end, Opposite(side));
     }
     Scene scene;
     scene.side = side;

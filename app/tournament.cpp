@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <vector>
 
@@ -19,6 +20,13 @@ namespace {
 // No match of the game lasts this long: a hand that stopped pressing would otherwise hold the
 // tournament up for ever. Counted as a draw.
 constexpr int64_t kFrameLimit = 3'000'000;
+
+// The calling thread's processor time (the hands decide on it: no worker in the tournament).
+double ThreadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void Count(SideTally* tally, int outcome, int turns) {
     if (outcome > 0)
@@ -72,19 +80,24 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
         int turns = setup.turnLimit;
         uint8_t attacked[2] = {0, 0};  // by side: the characters that struck or cast
         double thinking[2] = {0, 0};   // by side: the time its hand took in the turn so far
+        double cpu[2] = {0, 0};        // the same in processor time
         auto turnDone = [&](Side side) {
-            result.levels[side == sideA ? 0 : 1].turnMilliseconds.push_back(thinking[side]);
-            thinking[side] = 0;
+            LevelFigures& level = result.levels[side == sideA ? 0 : 1];
+            level.turnMilliseconds.push_back(thinking[side]);
+            level.turnCpuMilliseconds.push_back(cpu[side]);
+            thinking[side] = cpu[side] = 0;
         };
         for (int64_t frame = 0; frame < kFrameLimit; ++frame) {
             FrameInput input;
             const Side owner = FrameOwnerNow();
             const Side turnSide = TurnSideOf(GameState, ReturnSide);
             const auto began = std::chrono::steady_clock::now();
+            const double cpuBegan = ThreadCpuMilliseconds();
             hands[owner].Produce(&input);
             thinking[owner] +=
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
                     .count();
+            cpu[owner] += ThreadCpuMilliseconds() - cpuBegan;
             const TurnChange change = StepAndObserve(input, nullptr, observers);
             ++result.frames;
             for (const StepEvent& e : *change.events) {
@@ -106,6 +119,7 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
                     LevelFigures& winner = result.levels[won == sideA ? 0 : 1];
                     ++winner.won;
                     winner.attackersInWins += std::popcount(attacked[won]);
+                    winner.slowestWin = std::max(winner.slowestWin, turns);
                 } else if (DrawnByQuiet()) {
                     ++result.quietDraws;
                 }
@@ -154,27 +168,33 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
     const int levels = setup.a == setup.b ? 1 : 2;  // one level against itself: one figure
     std::string attackers = "characters that attacked in won matches:";
     std::string thinking = "thinking time per turn:";
+    std::string processor = "processor time per turn:";
     for (int k = 0; k < levels; ++k) {
         LevelFigures f = r.levels[k];
         if (levels == 1) {
             f.won += r.levels[1].won;
             f.attackersInWins += r.levels[1].attackersInWins;
+            f.slowestWin = std::max(f.slowestWin, r.levels[1].slowestWin);
             f.turnMilliseconds.insert(f.turnMilliseconds.end(),
                                       r.levels[1].turnMilliseconds.begin(),
                                       r.levels[1].turnMilliseconds.end());
+            f.turnCpuMilliseconds.insert(f.turnCpuMilliseconds.end(),
+                                         r.levels[1].turnCpuMilliseconds.begin(),
+                                         r.levels[1].turnCpuMilliseconds.end());
         }
         char text[200];
         if (f.won > 0) {
-            std::snprintf(text, sizeof text, "%s %s mean %.1f of %d (%d matches)", k ? ";" : "",
-                          names[k], static_cast<double>(f.attackersInWins) / f.won, ROSTER_SIZE,
-                          f.won);
+            std::snprintf(text, sizeof text,
+                          "%s %s mean %.1f of %d (%d matches, the slowest won on turn %d)",
+                          k ? ";" : "", names[k], static_cast<double>(f.attackersInWins) / f.won,
+                          ROSTER_SIZE, f.won, f.slowestWin);
         } else {
             std::snprintf(text, sizeof text, "%s %s none won", k ? ";" : "", names[k]);
         }
         attackers += text;
-        std::vector<double>& ms = f.turnMilliseconds;
-        std::sort(ms.begin(), ms.end());
-        if (!ms.empty()) {
+        auto spread = [&](std::vector<double>& ms, std::string* into) {
+            std::sort(ms.begin(), ms.end());
+            if (ms.empty()) return;
             auto at = [&ms](double share) {
                 return ms[std::min(ms.size() - 1, static_cast<size_t>(share * ms.size()))];
             };
@@ -182,10 +202,12 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
                 text, sizeof text,
                 "%s %s median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (%zu turns)",
                 k ? ";" : "", names[k], at(0.5), at(0.99), ms.back(), ms.size());
-            thinking += text;
-        }
+            *into += text;
+        };
+        spread(f.turnMilliseconds, &thinking);
+        spread(f.turnCpuMilliseconds, &processor);
     }
-    out += attackers + "\n" + thinking + "\n";
+    out += attackers + "\n" + thinking + "\n" + processor + "\n";
     out += line(std::string(a) + " vs " + b, r.Total()) + "\n";
     return out;
 }

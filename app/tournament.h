@@ -30,7 +30,11 @@ struct LevelFigures {
     int won = 0;
     int64_t attackersInWins =
         0;  // its characters that attacked at least once, over the matches won
+    int slowestWin = 0;  // the latest turn on which it won a match
     std::vector<double> turnMilliseconds;  // the time each of its whole turns took to decide
+    // The same in processor time of the deciding thread: what the decisions cost, whatever else
+    // the machine runs meanwhile.
+    std::vector<double> turnCpuMilliseconds;
 };
 
 struct TournamentResult {
@@ -54,7 +58,8 @@ TournamentResult PlayTournament(
 
 // The report: one line per side, the first mover's share, how the draws came about, how many of
 // each level's characters attacked in the matches it won, each level's thinking time per turn
-// (median, 99th percentile, worst; wall time, so it varies from run to run), and last the line
+// (median, 99th percentile, worst; in wall time, which varies with the machine's load, and in the
+// deciding thread's processor time), and last the line
 // scripts read:
 // "A vs B: W wins, L losses, D draws, T turns on average".
 std::string TournamentReport(const TournamentSetup& setup, const TournamentResult& result);
