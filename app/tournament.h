@@ -28,9 +28,9 @@ struct SideTally {
 // What one of the two levels did over the tournament.
 struct LevelFigures {
     int won = 0;
-    int64_t attackersInWins =
-        0;  // its characters that attacked at least once, over the matches won
-    int slowestWin = 0;  // the latest turn on which it won a match
+    // Its characters that attacked at least once, summed over the matches it won.
+    int64_t attackersInWins = 0;
+    int slowestWin = 0;                    // the latest turn on which it won a match
     std::vector<double> turnMilliseconds;  // the time each of its whole turns took to decide
     // The same in processor time of the deciding thread: what the decisions cost, whatever else
     // the machine runs meanwhile.

@@ -16,25 +16,25 @@
 #include <thread>
 #include <vector>
 
+#include "battle_result.h"
 #include "computer_source.h"
-#include "outlook.h"
-#include "terrain.h"
-#include "tournament.h"
+#include "file_notes.h"
 #include "frame_driver.h"
 #include "game_fixture.h"
 #include "game_invariants.h"
 #include "game_state.h"
-#include "file_notes.h"
 #include "game_state_hash.h"
 #include "match_files.h"
 #include "match_harness.h"
 #include "match_progress.h"
-#include "battle_result.h"
 #include "movement_rules.h"
 #include "notice.h"
+#include "outlook.h"
 #include "scenario_fixture.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
+#include "terrain.h"
+#include "tournament.h"
 #include "version.h"
 
 using rules::Action;
@@ -415,8 +415,8 @@ TEST_F(ComputerMatchTest, NoChoiceIsRefusedAndTheInvariantsHold) {
 TEST_F(ComputerMatchTest, EveryLevelBeatsASideThatWillNotCome) {
     SetUpGame();
     for (ComputerLevel opponent : {ComputerLevel::Passive, ComputerLevel::Corner}) {
-        for (ComputerLevel level : {ComputerLevel::Easy, ComputerLevel::Normal,
-                                    ComputerLevel::Hard}) {
+        for (ComputerLevel level :
+             {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard}) {
             TournamentSetup setup;
             setup.a = level;
             setup.b = opponent;
@@ -529,9 +529,9 @@ class ComputerOddRosterTest : public ComputerMatchTest {
     // Every level, on each side, plays a few turns and each turn ends. (Such rosters break the
     // invariants of the game's own scenarios by design: they are not checked here.)
     void EveryLevelGetsThroughTurns(int turns) {
-        for (ComputerLevel level : {ComputerLevel::Random, ComputerLevel::Greedy,
-                                    ComputerLevel::Easy, ComputerLevel::Normal,
-                                    ComputerLevel::Hard}) {
+        for (ComputerLevel level :
+             {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
+              ComputerLevel::Normal, ComputerLevel::Hard}) {
             SCOPED_TRACE(LevelName(level));
             const Played played = PlayMatch(1, level, level, 7, false, turns);
             EXPECT_TRUE(played.decided || MatchTurnCount() > turns)
@@ -572,14 +572,33 @@ TEST_F(ComputerOddRosterTest, ATileHeldThriceNeverHoldsTheComputerUp) {
 // their arithmetic stays defined (the sanitizer build stops at the first overflow).
 TEST_F(ComputerOddRosterTest, ExtremeValuesKeepEveryRuleDefined) {
     const int big = INT32_MAX, least = INT32_MIN;
-    RosterEntry strong{.picture = "mage_blue", .hp = big, .mp = big, .attack = 2'000'000'000,
-                       .defense = least, .skill = big, .move = big, .range = big, .spell = 1};
-    RosterEntry odd{.picture = "knight_red", .hp = least, .mp = least, .attack = big,
-                    .defense = big, .skill = least, .move = least, .range = least, .spell = big};
+    RosterEntry strong{.picture = "mage_blue",
+                       .hp = big,
+                       .mp = big,
+                       .attack = 2'000'000'000,
+                       .defense = least,
+                       .skill = big,
+                       .move = big,
+                       .range = big,
+                       .spell = 1};
+    RosterEntry odd{.picture = "knight_red",
+                    .hp = least,
+                    .mp = least,
+                    .attack = big,
+                    .defense = big,
+                    .skill = least,
+                    .move = least,
+                    .range = least,
+                    .spell = big};
     std::vector<RosterEntry> friendly = Row(strong, 6);
-    std::vector<RosterEntry> enemy = Row({.picture = "knight_red", .hp = big, .mp = least,
-                                          .attack = 2'000'000'000, .defense = least,
-                                          .move = big, .range = big, .spell = 3},
+    std::vector<RosterEntry> enemy = Row({.picture = "knight_red",
+                                          .hp = big,
+                                          .mp = least,
+                                          .attack = 2'000'000'000,
+                                          .defense = least,
+                                          .move = big,
+                                          .range = big,
+                                          .spell = 3},
                                          8);
     friendly[7] = odd;
     friendly[7].x = 1;
