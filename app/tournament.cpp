@@ -120,6 +120,7 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
                     ++winner.won;
                     winner.attackersInWins += std::popcount(attacked[won]);
                     winner.slowestWin = std::max(winner.slowestWin, turns);
+                    winner.quickWins += turns <= kQuickWinTurn ? 1 : 0;
                 } else if (DrawnByQuiet()) {
                     ++result.quietDraws;
                 }
@@ -175,6 +176,7 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
             f.won += r.levels[1].won;
             f.attackersInWins += r.levels[1].attackersInWins;
             f.slowestWin = std::max(f.slowestWin, r.levels[1].slowestWin);
+            f.quickWins += r.levels[1].quickWins;
             f.turnMilliseconds.insert(f.turnMilliseconds.end(),
                                       r.levels[1].turnMilliseconds.begin(),
                                       r.levels[1].turnMilliseconds.end());
@@ -185,9 +187,10 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
         char text[200];
         if (f.won > 0) {
             std::snprintf(text, sizeof text,
-                          "%s %s mean %.1f of %d (%d matches, the slowest won on turn %d)",
+                          "%s %s mean %.1f of %d (%d matches, %d by turn %d, the slowest won on "
+                          "turn %d)",
                           k ? ";" : "", names[k], static_cast<double>(f.attackersInWins) / f.won,
-                          ROSTER_SIZE, f.won, f.slowestWin);
+                          ROSTER_SIZE, f.won, f.quickWins, kQuickWinTurn, f.slowestWin);
         } else {
             std::snprintf(text, sizeof text, "%s %s none won", k ? ";" : "", names[k]);
         }

@@ -10,6 +10,10 @@
 
 #include "computer_player.h"
 
+// The turn by which a level should have beaten a side that will not come (the tournament counts
+// the wins by then).
+constexpr int kQuickWinTurn = 40;
+
 struct TournamentSetup {
     ComputerLevel a = ComputerLevel::Normal;  // the level the tallies count for
     ComputerLevel b = ComputerLevel::Normal;
@@ -31,6 +35,7 @@ struct LevelFigures {
     // Its characters that attacked at least once, summed over the matches it won.
     int64_t attackersInWins = 0;
     int slowestWin = 0;                    // the latest turn on which it won a match
+    int quickWins = 0;                     // the matches it won by kQuickWinTurn
     std::vector<double> turnMilliseconds;  // the time each of its whole turns took to decide
     // The same in processor time of the deciding thread: what the decisions cost, whatever else
     // the machine runs meanwhile.
