@@ -5,6 +5,7 @@
 
 namespace app {
 
-inline constexpr const char* kComputerLevels[] = {"random", "greedy", "easy", "normal", "hard"};
+inline constexpr const char* kComputerLevels[] = {"random", "greedy",  "easy",  "normal",
+                                                  "hard",   "passive", "corner"};
 
 }  // namespace app

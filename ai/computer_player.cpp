@@ -1,14 +1,15 @@
 #include "computer_player.h"
 
-#include <iterator>
-
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "computer_levels.h"
-#include "spells.h"
+#include "split_mix.h"
+#include "terrain.h"
+#include "turn_plan.h"
 
 const char* LevelName(ComputerLevel level) {
     const int i = static_cast<int>(level);
@@ -36,34 +37,8 @@ using rules::Unit;
 using Position = rules::Battle;
 
 constexpr int kCells = MAP_CELLS;
-
-// The weights of normal's judgement (and hard's), chosen by tournaments between the levels.
-struct Weights {
-    double loss = 0.1;    // per hit point the opponents can take next turn
-    double lethal = 0.4;  // share of the actor's worth when they can take all of it
-    double caster = 1.5;  // casters count their danger this much more
-    double advance = 3;   // per step nearer the nearest opponent
-    int considered = 8;   // hard: first orders played out
-    double hardLoss = 0.1;
-    double hardLethal = 0.4;
-    double dealt = 2.0;        // damage dealt counts this much against damage taken
-    double patience = 12;      // turns over which the danger weights wane to a third
-    double hardAdvance = 0.3;  // hard: normal's own judgement of the first order, as a tie-break
-};
-constexpr Weights W;
-
-// SplitMix64: small, fast and the same on every machine, so a seed means the same choices.
-struct Rng {
-    uint64_t state;
-    uint64_t Next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return n <= 1 ? 0 : static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-    double Fraction() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; }
-};
+// Hard's search: the orders it may weigh for one decision.
+constexpr int64_t kHardBudget = 20'000;
 
 const Unit* Own(const Position& p, Side side) {
     return p.units[side];
@@ -72,32 +47,8 @@ const Unit* Opponents(const Position& p, Side side) {
     return p.units[Opposite(side)];
 }
 
-int SpellDamageNow(const Unit& u) {
-    const SpellEntry* entry = u.spell >= 1 ? FindSpell(u.spell) : nullptr;
-    return entry && u.mp >= entry->cost ? entry->damage : 0;
-}
-
-bool IsCaster(const Unit& u) {
-    return u.spell >= 1 && u.spell <= 5 && u.maxMp > 0;
-}
-
-// What a character is worth to its side: a living body, its hit points, what it can still hit.
-double ValueOf(const Unit& u) {
-    if (u.removed) return 0;
-    return 40.0 + std::max(u.hp, 0) + 0.5 * std::max(u.attack, SpellDamageNow(u));
-}
-
-double Worth(const Position& p, Side side) {
-    double sum = 0;
-    for (const Unit& u : p.units[side]) sum += ValueOf(u);
-    return sum;
-}
-
-// Caution at this turn: full at the start, a third once the match has dragged on.
-double Caution(const Position& p) {
-    return std::max(1.0 / 3, 1.0 - (p.turn - 1) / W.patience);
-}
-
+// As the crow flies: the greedy baseline's measure, kept as it was so that it stays the same
+// yardstick.
 int NearestOpponentDistance(const Position& p, Side side, int x, int y) {
     int best = 2 * MAP_SIZE;
     for (const Unit& o : p.units[Opposite(side)]) {
@@ -106,208 +57,39 @@ int NearestOpponentDistance(const Position& p, Side side, int x, int y) {
     return best;
 }
 
-// Where each opponent can strike next turn: for opponent j, the tiles its melee reaches from
-// some tile it may end on, and the tiles its spell reaches.
-struct ThreatMap {
-    uint8_t melee[ROSTER_SIZE][kCells];
-    uint8_t spell[ROSTER_SIZE][kCells];
-};
-
-void MarkDiamond(uint8_t* marks, int cx, int cy, int r) {
-    if (r < 0) return;  // a negative reach reaches nothing
-    r = std::min(r, 2 * MAP_SIZE);
-    for (int dx = -r; dx <= r; ++dx) {
-        const int rest = r - std::abs(dx);
-        for (int dy = -rest; dy <= rest; ++dy) {
-            if (OnMap(cx + dx, cy + dy)) marks[Cell(cx + dx, cy + dy)] = 1;
-        }
-    }
-}
-
-void ComputeThreat(const Position& p, Side side, ThreatMap* threat) {
-    std::memset(threat, 0, sizeof *threat);
-    const Side other = Opposite(side);
-    const Unit* them = p.units[other];
-    uint8_t grid[kCells];
-    int32_t cost[kCells];
-    for (int j = 0; j < ROSTER_SIZE; ++j) {
-        const Unit& o = them[j];
-        if (o.removed || !OnMap(o.x, o.y)) continue;
-        rules::SearchMoveRange(p, other, j, grid, cost);
-        const int spellReach = SpellDamageNow(o) > 0 ? rules::SpellReach(o.spell) : -1;
-        for (int cell = 0; cell < kCells; ++cell) {
-            if (!grid[cell]) continue;
-            MarkDiamond(threat->melee[j], cell / MAP_SIZE, cell % MAP_SIZE, o.attackRange);
-            if (spellReach > 0)
-                MarkDiamond(threat->spell[j], cell / MAP_SIZE, cell % MAP_SIZE, spellReach);
-        }
-    }
-}
-
-// The damage the opponents still standing can do next turn to u on its tile, and whether a
-// melee blow reaches it there.
-int ThreatOn(const ThreatMap& threat, const Position& p, Side side, const Unit& u, bool* melee) {
-    int64_t sum = 0;  // eight blows of a roster's largest values pass the int range
-    *melee = false;
-    if (!OnMap(u.x, u.y)) return 0;
-    const int cell = Cell(u.x, u.y);
-    const Unit* them = Opponents(p, side);
-    for (int j = 0; j < ROSTER_SIZE; ++j) {
-        if (them[j].removed) continue;
-        int hit = 0;
-        if (threat.melee[j][cell]) {
-            hit = rules::PositiveOrZero(int64_t{them[j].attack} - u.defense);
-            *melee = true;
-        }
-        if (threat.spell[j][cell]) hit = std::max(hit, SpellDamageNow(them[j]));
-        sum += hit;
-    }
-    return static_cast<int>(std::min<int64_t>(sum, INT32_MAX));
-}
-
-// How much a finished order is worth to `side` at normal strength: damage dealt and taken,
-// kills, focus on the wounded, the threat on the tile the actor ends on, the way forward.
-double Weigh(const Position& before, const Position& after, Side side, const Order& order,
-             const ThreatMap& threat, double lossWeight, double lethalWeight) {
-    const Side other = Opposite(side);
-    double score = W.dealt * (Worth(before, other) - Worth(after, other)) -
-                   (Worth(before, side) - Worth(after, side));
-    lossWeight *= Caution(before);
-    lethalWeight *= Caution(before);
-    if (order.target >= 0 && order.action != Action::Rest) {
-        const Unit& was = Opponents(before, side)[order.target];
-        const Unit& now = Opponents(after, side)[order.target];
-        const double wounded = was.maxHp > 0 ? 1.0 - static_cast<double>(was.hp) / was.maxHp : 0;
-        score += 0.5 * wounded * (static_cast<double>(was.hp) - std::max(now.hp, 0));
-    }
-    const Unit& actor = Own(after, side)[order.index];
-    if (!actor.removed) {
-        bool melee = false;
-        const int danger = ThreatOn(threat, after, side, actor, &melee);
-        double penalty = lossWeight * std::min(danger, actor.hp);
-        if (danger >= actor.hp) penalty += lethalWeight * ValueOf(actor);
-        if (IsCaster(actor)) {
-            penalty *= W.caster;
-            if (melee) penalty += 8;
-        }
-        score -= penalty;
-        score -= W.advance * NearestOpponentDistance(after, side, actor.x, actor.y);
-    }
-    return score;
-}
-
-struct Candidate {
-    Order order;
-    double score;
-};
-
-// The orders of every character that can act, weighed at normal strength, each against the
-// same character staying where it is (so that characters compare fairly).
-std::vector<Candidate> WeighAll(const Position& p, Side side, Rng& rng, bool withThreat,
-                                double lossWeight = W.loss, double lethalWeight = W.lethal) {
-    // 3.6 KB, zeroed: kept off the stack of a worker thread.
-    const auto threat = std::make_unique<ThreatMap>();
-    if (withThreat) ComputeThreat(p, side, threat.get());
-    std::vector<Candidate> all;
+// Plain choices: no thought for the opponents' reply or the rest of the side, a good deal of
+// chance, characters in their roster's order, each walking the way on foot toward a blow.
+Order ChooseEasy(const Position& p, Side side, Rng& rng) {
+    Judgement j;
+    j.caution = 0;
+    j.focus = 0;
+    Scene scene;
+    scene.side = side;
+    StrikeSteps steps;
+    steps.Compute(p, side);
+    const Reach none;
     for (int i = 0; i < ROSTER_SIZE; ++i) {
         if (!rules::CanAct(p, side, i)) continue;
-        const size_t first = all.size();
-        double stay = 0;
+        Position stay = p;
+        stay.units[side][i].done = true;
+        const double base = Evaluate(stay, scene, none, steps, j);
+        Order best;
+        double bestScore = 0;
         rules::ForEachOrder(p, i, [&](const Order& order) {
+            const Unit& u = Own(p, side)[i];
+            if (order.action == Action::Rest && order.destX == u.x && order.destY == u.y) return;
             Position after = p;
             rules::Apply(after, order);
-            const double s = Weigh(p, after, side, order, *threat, lossWeight, lethalWeight);
-            const Unit& u = Own(p, side)[i];
-            if (order.action == Action::Rest && order.destX == u.x && order.destY == u.y) stay = s;
-            all.push_back({order, s + rng.Fraction() * 1e-6});
+            const double s =
+                Evaluate(after, scene, none, steps, j) - base + rng.Fraction() * 50.0 - 25.0;
+            if (s > bestScore) {
+                bestScore = s;
+                best = order;
+            }
         });
-        for (size_t k = first; k < all.size(); ++k) all[k].score -= stay;
+        if (best.index >= 0) return best;
     }
-    return all;
-}
-
-bool Stays(const Position& p, Side side, const Order& order) {
-    const Unit& u = Own(p, side)[order.index];
-    return order.action == Action::Rest && order.destX == u.x && order.destY == u.y;
-}
-
-Order ChooseNormal(const Position& p, Side side, Rng& rng) {
-    Order best;  // end the turn unless something beats staying put
-    double bestScore = 1e-3;
-    for (const Candidate& c : WeighAll(p, side, rng, true)) {
-        if (c.score > bestScore && !Stays(p, side, c.order)) {
-            bestScore = c.score;
-            best = c.order;
-        }
-    }
-    return best;
-}
-
-// The rest of the side to move's turn as normal plays it.
-Position PlayOutTurn(Position p, Rng& rng, int limit = ROSTER_SIZE) {
-    for (int n = 0; n < limit && !rules::Decided(p); ++n) {
-        const Order o = ChooseNormal(p, p.toMove, rng);
-        if (o.index < 0) break;
-        rules::Apply(p, o);
-    }
-    return p;
-}
-
-// Normal's best few first orders (and ending the turn at once), each played out: the rest of
-// the turn as normal would play it, then the opponent's whole reply as normal would play it;
-// the one that leaves the best balance of forces wins.
-Order ChooseHard(const Position& p, Side side, Rng& rng) {
-    std::vector<Candidate> all = WeighAll(p, side, rng, true, W.hardLoss, W.hardLethal);
-    std::sort(all.begin(), all.end(),
-              [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-    const size_t considered = static_cast<size_t>(W.considered);
-    std::vector<Candidate> first;
-    for (const Candidate& c : all) {
-        if (first.size() >= considered) break;
-        if (!Stays(p, side, c.order)) first.push_back(c);
-    }
-    first.push_back({Order{}, 0});  // ending the turn now
-    Order best;
-    double bestScore = -1e18;
-    for (const Candidate& c : first) {
-        Position after = p;
-        if (c.order.index >= 0) {
-            rules::Apply(after, c.order);
-            after = PlayOutTurn(after, rng);
-        }
-        if (!rules::Decided(after)) {
-            rules::EndTurn(after);
-            after = PlayOutTurn(after, rng);
-        }
-        const double s =
-            W.dealt * -Worth(after, Opposite(side)) + Worth(after, side) + W.hardAdvance * c.score;
-        if (s > bestScore) {
-            bestScore = s;
-            best = c.order;
-        }
-    }
-    return best;
-}
-
-// Plain choices: no thought for the threat or the reply, a good deal of chance, characters in
-// their roster's order.
-Order ChooseEasy(const Position& p, Side side, Rng& rng) {
-    std::vector<Candidate> all = WeighAll(p, side, rng, false);
-    int firstIndex = -1;
-    Order best;
-    double bestScore = 0;
-    for (const Candidate& c : all) {
-        if (Stays(p, side, c.order)) continue;
-        const double s = c.score + rng.Fraction() * 50.0 - 25.0;
-        if (s <= 0) continue;
-        if (firstIndex >= 0 && c.order.index != firstIndex) continue;
-        if (firstIndex < 0 || s > bestScore) {
-            firstIndex = c.order.index;
-            bestScore = s;
-            best = c.order;
-        }
-    }
-    return best;
+    return {};
 }
 
 // The greedy baseline: in roster order, attack the weakest opponent in reach (from the first
@@ -364,6 +146,71 @@ Order ChooseRandom(const Position& p, Side side, Rng& rng) {
     return actions[rng.Below(static_cast<int>(actions.size()))];
 }
 
+// The corner baseline's corner: of the four, the one its side can walk into with the fewest
+// steps in all, so that once there it stays there. Fills the walking steps to it (through
+// passable ground, characters aside; -1 where it cannot be reached).
+void CornerField(const Position& p, Side side, int32_t* steps) {
+    int32_t best[kCells];
+    int64_t bestTotal = -1;
+    for (int corner = 0; corner < 4; ++corner) {
+        const int cx = corner & 1 ? MAP_SIZE - 1 : 0, cy = corner & 2 ? MAP_SIZE - 1 : 0;
+        // The passable tiles nearest the corner's point are its deepest.
+        int nearest = 2 * MAP_SIZE;
+        for (int cell = 0; cell < kCells; ++cell) {
+            if (Passable(p.terrain[cell]))
+                nearest =
+                    std::min(nearest, rules::Distance(cell / MAP_SIZE, cell % MAP_SIZE, cx, cy));
+        }
+        std::vector<int> sources;
+        for (int cell = 0; cell < kCells; ++cell) {
+            if (Passable(p.terrain[cell]) &&
+                rules::Distance(cell / MAP_SIZE, cell % MAP_SIZE, cx, cy) == nearest)
+                sources.push_back(cell);
+        }
+        int32_t field[kCells];
+        WalkingSteps(p.terrain, sources, nullptr, field);
+        int64_t total = 0;
+        for (const Unit& u : p.units[side]) {
+            if (u.removed || !OnMap(u.x, u.y)) continue;
+            const int32_t s = field[Cell(u.x, u.y)];
+            total += s < 0 ? 4 * kCells : s;
+        }
+        if (bestTotal < 0 || total < bestTotal) {
+            bestTotal = total;
+            std::memcpy(best, field, sizeof best);
+        }
+    }
+    std::memcpy(steps, best, sizeof best);
+}
+
+// The corner baseline: each character walks as deep into its side's corner as it can and
+// rests there; it never attacks (an attacker in reach still meets its counter-attack).
+Order ChooseCorner(const Position& p, Side side) {
+    int32_t steps[kCells];
+    CornerField(p, side, steps);
+    auto depth = [&](int x, int y) {
+        const int32_t s = steps[Cell(x, y)];
+        return s < 0 ? 4 * kCells : s;
+    };
+    Order best;
+    int bestGain = 0, bestDepth = 0;
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (!rules::CanAct(p, side, i)) continue;
+        const Unit& u = Own(p, side)[i];
+        rules::ForEachOrder(p, i, [&](const Order& order) {
+            if (order.action != Action::Rest) return;
+            const int gain = depth(u.x, u.y) - depth(order.destX, order.destY);
+            if (gain > bestGain ||
+                (gain == bestGain && gain > 0 && depth(order.destX, order.destY) < bestDepth)) {
+                bestGain = gain;
+                bestDepth = depth(order.destX, order.destY);
+                best = order;
+            }
+        });
+    }
+    return best;
+}
+
 }  // namespace
 
 uint64_t DecisionSeed(uint64_t matchSeed, int32_t turn, Side side, int32_t charactersDone) {
@@ -382,10 +229,18 @@ Order ChooseOrder(const Position& position, ComputerLevel level, uint64_t seed) 
             return ChooseGreedy(position, side);
         case ComputerLevel::Easy:
             return ChooseEasy(position, side, rng);
-        case ComputerLevel::Normal:
-            return ChooseNormal(position, side, rng);
-        case ComputerLevel::Hard:
-            return ChooseHard(position, side, rng);
+        case ComputerLevel::Normal: {
+            Work work;
+            return ChoosePlanned(position, seed, &work);
+        }
+        case ComputerLevel::Hard: {
+            Work work;
+            return ChooseSearched(position, seed, kHardBudget, &work);
+        }
+        case ComputerLevel::Passive:
+            return {};
+        case ComputerLevel::Corner:
+            return ChooseCorner(position, side);
     }
     return {};
 }

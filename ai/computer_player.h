@@ -11,12 +11,13 @@
 
 #include "battle.h"
 
-// The strengths, and the two fixed baselines the strengths are measured against; in the order
-// of their names in computer_levels.h.
-enum class ComputerLevel { Random, Greedy, Easy, Normal, Hard };
+// The strengths, and the fixed baselines the strengths are measured against; in the order of
+// their names in computer_levels.h (records keep the numbers: new ones go last). Passive ends
+// every turn; Corner walks its side into a corner and never attacks.
+enum class ComputerLevel { Random, Greedy, Easy, Normal, Hard, Passive, Corner };
 
 const char* LevelName(ComputerLevel level);
-// "random", "greedy", "easy", "normal", "hard"; false for anything else.
+// "random", "greedy", "easy", "normal", "hard", "passive", "corner"; false for anything else.
 bool ParseLevel(const std::string& text, ComputerLevel* level);
 
 namespace computer {

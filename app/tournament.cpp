@@ -1,13 +1,18 @@
 #include "tournament.h"
 
+#include <algorithm>
+#include <bit>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
+#include "battle_now.h"
+#include "battle_result.h"
 #include "computer_source.h"
 #include "frame_driver.h"
 #include "game_state.h"
 #include "map_cursor.h"
-#include "battle_result.h"
 #include "turn_states.h"
 
 namespace {
@@ -15,6 +20,13 @@ namespace {
 // No match of the game lasts this long: a hand that stopped pressing would otherwise hold the
 // tournament up for ever. Counted as a draw.
 constexpr int64_t kFrameLimit = 3'000'000;
+
+// The calling thread's processor time (the hands decide on it: no worker in the tournament).
+double ThreadCpuMilliseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
 
 void Count(SideTally* tally, int outcome, int turns) {
     if (outcome > 0)
@@ -66,12 +78,37 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
         StartScenarioForComputer(setup.scenario);
         int outcome = 0;  // for level A: 1 won, -1 lost, 0 drawn
         int turns = setup.turnLimit;
+        uint8_t attacked[2] = {0, 0};  // by side: the characters that struck or cast
+        double thinking[2] = {0, 0};   // by side: the time its hand took in the turn so far
+        double cpu[2] = {0, 0};        // the same in processor time
+        auto turnDone = [&](Side side) {
+            LevelFigures& level = result.levels[side == sideA ? 0 : 1];
+            level.turnMilliseconds.push_back(thinking[side]);
+            level.turnCpuMilliseconds.push_back(cpu[side]);
+            thinking[side] = cpu[side] = 0;
+        };
         for (int64_t frame = 0; frame < kFrameLimit; ++frame) {
             FrameInput input;
-            hands[FrameOwnerNow()].Produce(&input);
+            const Side owner = FrameOwnerNow();
+            const Side turnSide = TurnSideOf(GameState, ReturnSide);
+            const auto began = std::chrono::steady_clock::now();
+            const double cpuBegan = ThreadCpuMilliseconds();
+            hands[owner].Produce(&input);
+            thinking[owner] +=
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began)
+                    .count();
+            cpu[owner] += ThreadCpuMilliseconds() - cpuBegan;
             const TurnChange change = StepAndObserve(input, nullptr, observers);
             ++result.frames;
+            for (const StepEvent& e : *change.events) {
+                if (e.kind == StepEventKind::Rules && (e.rule.kind == rules::EventKind::Struck ||
+                                                       e.rule.kind == rules::EventKind::Cast)) {
+                    attacked[e.rule.side] |= static_cast<uint8_t>(1u << e.rule.index);
+                }
+            }
+            if (change.nextTurnBegan) turnDone(turnSide);
             if (MatchDecided()) {
+                turnDone(turnSide);
                 const MatchWinner winner = MatchResultWinner();
                 turns = MatchDecidedTurn();
                 if (winner != MatchWinner::None) {
@@ -79,6 +116,11 @@ TournamentResult PlayTournament(const TournamentSetup& setup,
                     outcome = won == sideA ? 1 : -1;
                     ++result.decided;
                     if (won == FRIENDLY) ++result.firstMoverWins;
+                    LevelFigures& winner = result.levels[won == sideA ? 0 : 1];
+                    ++winner.won;
+                    winner.attackersInWins += std::popcount(attacked[won]);
+                    winner.slowestWin = std::max(winner.slowestWin, turns);
+                    winner.quickWins += turns <= kQuickWinTurn ? 1 : 0;
                 } else if (DrawnByQuiet()) {
                     ++result.quietDraws;
                 }
@@ -123,6 +165,52 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
                       setup.turnLimit);
         out += draws;
     }
+    const char* names[2] = {a, b};
+    const int levels = setup.a == setup.b ? 1 : 2;  // one level against itself: one figure
+    std::string attackers = "characters that attacked in won matches:";
+    std::string thinking = "thinking time per turn:";
+    std::string processor = "processor time per turn:";
+    for (int k = 0; k < levels; ++k) {
+        LevelFigures f = r.levels[k];
+        if (levels == 1) {
+            f.won += r.levels[1].won;
+            f.attackersInWins += r.levels[1].attackersInWins;
+            f.slowestWin = std::max(f.slowestWin, r.levels[1].slowestWin);
+            f.quickWins += r.levels[1].quickWins;
+            f.turnMilliseconds.insert(f.turnMilliseconds.end(),
+                                      r.levels[1].turnMilliseconds.begin(),
+                                      r.levels[1].turnMilliseconds.end());
+            f.turnCpuMilliseconds.insert(f.turnCpuMilliseconds.end(),
+                                         r.levels[1].turnCpuMilliseconds.begin(),
+                                         r.levels[1].turnCpuMilliseconds.end());
+        }
+        char text[200];
+        if (f.won > 0) {
+            std::snprintf(text, sizeof text,
+                          "%s %s mean %.1f of %d (%d matches, %d by turn %d, the slowest won on "
+                          "turn %d)",
+                          k ? ";" : "", names[k], static_cast<double>(f.attackersInWins) / f.won,
+                          ROSTER_SIZE, f.won, f.quickWins, kQuickWinTurn, f.slowestWin);
+        } else {
+            std::snprintf(text, sizeof text, "%s %s none won", k ? ";" : "", names[k]);
+        }
+        attackers += text;
+        auto spread = [&](std::vector<double>& ms, std::string* into) {
+            std::sort(ms.begin(), ms.end());
+            if (ms.empty()) return;
+            auto at = [&ms](double share) {
+                return ms[std::min(ms.size() - 1, static_cast<size_t>(share * ms.size()))];
+            };
+            std::snprintf(
+                text, sizeof text,
+                "%s %s median %.2f ms, 99th percentile %.2f ms, worst %.2f ms (%zu turns)",
+                k ? ";" : "", names[k], at(0.5), at(0.99), ms.back(), ms.size());
+            *into += text;
+        };
+        spread(f.turnMilliseconds, &thinking);
+        spread(f.turnCpuMilliseconds, &processor);
+    }
+    out += attackers + "\n" + thinking + "\n" + processor + "\n";
     out += line(std::string(a) + " vs " + b, r.Total()) + "\n";
     return out;
 }

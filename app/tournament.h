@@ -6,8 +6,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "computer_player.h"
+
+// The turn by which a level should have beaten a side that will not come (the tournament counts
+// the wins by then).
+constexpr int kQuickWinTurn = 40;
 
 struct TournamentSetup {
     ComputerLevel a = ComputerLevel::Normal;  // the level the tallies count for
@@ -24,6 +29,19 @@ struct SideTally {
     int Matches() const { return wins + losses + draws; }
 };
 
+// What one of the two levels did over the tournament.
+struct LevelFigures {
+    int won = 0;
+    // Its characters that attacked at least once, summed over the matches it won.
+    int64_t attackersInWins = 0;
+    int slowestWin = 0;                    // the latest turn on which it won a match
+    int quickWins = 0;                     // the matches it won by kQuickWinTurn
+    std::vector<double> turnMilliseconds;  // the time each of its whole turns took to decide
+    // The same in processor time of the deciding thread: what the decisions cost, whatever else
+    // the machine runs meanwhile.
+    std::vector<double> turnCpuMilliseconds;
+};
+
 struct TournamentResult {
     SideTally asFriendly;  // level A's matches as Friendly (the side that moves first)
     SideTally asEnemy;
@@ -31,6 +49,7 @@ struct TournamentResult {
     int decided = 0;
     int quietDraws = 0;  // drawn after 20 turns without damage (the rest of the draws: the limit)
     int64_t frames = 0;
+    LevelFigures levels[2];  // A, B
     SideTally Total() const;
 };
 
@@ -42,8 +61,11 @@ TournamentResult PlayTournament(
     const TournamentSetup& setup,
     const std::function<void(int match, const TournamentResult&)>& after = {});
 
-// The report: one line per side, the first mover's share, how the draws came about, and last
-// the line scripts read:
+// The report: one line per side, the first mover's share, how the draws came about, how many of
+// each level's characters attacked in the matches it won, each level's thinking time per turn
+// (median, 99th percentile, worst; in wall time, which varies with the machine's load, and in the
+// deciding thread's processor time), and last the line
+// scripts read:
 // "A vs B: W wins, L losses, D draws, T turns on average".
 std::string TournamentReport(const TournamentSetup& setup, const TournamentResult& result);
 

@@ -73,7 +73,7 @@ bool ParseHeader(std::string_view body, RecordHeader* header) {
 static_assert(static_cast<int>(ComputerLevel::Random) == 0 &&
                   static_cast<int>(ComputerLevel::Hard) == 4,
               "ComputerLevel's numbers are in match records: add new levels after Hard");
-constexpr uint8_t kLastLevel = static_cast<uint8_t>(ComputerLevel::Hard);
+constexpr uint8_t kLastLevel = static_cast<uint8_t>(ComputerLevel::Corner);
 
 // What one entry holds.
 struct EntryBody {

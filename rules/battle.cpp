@@ -72,14 +72,22 @@ bool AllyAt(const Battle& b, Side side, int x, int y, int self) {
 void SearchMoveRange(const Battle& b, Side side, int index, uint8_t* moveGrid, int32_t* stepCost) {
     std::memset(moveGrid, 0, MAP_CELLS);
     std::fill(stepCost, stepCost + MAP_CELLS, -1);
+    // Who stands where, marked once: the search asks of every tile it reaches (the computer
+    // player asks for thousands of searches a decision).
+    bool ally[MAP_CELLS] = {}, opponent[MAP_CELLS] = {};
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        const Unit& own = b.units[side][i];
+        if (i != index && OnMap(own.x, own.y)) ally[Cell(own.x, own.y)] = true;
+        const Unit& their = b.units[Opposite(side)][i];
+        if (OnMap(their.x, their.y)) opponent[Cell(their.x, their.y)] = true;
+    }
     auto walkThrough = [&](int x, int y) {
-        if (AllyAt(b, side, x, y, index)) return true;
-        return Passable(b.terrain[Cell(x, y)]) && !OpponentAt(b, side, x, y);
+        if (ally[Cell(x, y)]) return true;
+        return Passable(b.terrain[Cell(x, y)]) && !opponent[Cell(x, y)];
     };
     auto enter = [&](int x, int y, int steps) {
         stepCost[Cell(x, y)] = steps;
-        if (Passable(b.terrain[Cell(x, y)]) && !AllyAt(b, side, x, y, index) &&
-            !OpponentAt(b, side, x, y)) {
+        if (Passable(b.terrain[Cell(x, y)]) && !ally[Cell(x, y)] && !opponent[Cell(x, y)]) {
             moveGrid[Cell(x, y)] = 1;
         }
     };

@@ -16,23 +16,25 @@
 #include <thread>
 #include <vector>
 
+#include "battle_result.h"
 #include "computer_source.h"
-#include "tournament.h"
+#include "file_notes.h"
 #include "frame_driver.h"
 #include "game_fixture.h"
 #include "game_invariants.h"
 #include "game_state.h"
-#include "file_notes.h"
 #include "game_state_hash.h"
 #include "match_files.h"
 #include "match_harness.h"
 #include "match_progress.h"
-#include "battle_result.h"
 #include "movement_rules.h"
 #include "notice.h"
+#include "outlook.h"
 #include "scenario_fixture.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
+#include "terrain.h"
+#include "tournament.h"
 #include "version.h"
 
 using rules::Action;
@@ -155,6 +157,130 @@ TEST(ComputerDecisionTest, LevelNamesReadBack) {
     ComputerLevel read = ComputerLevel::Normal;
     EXPECT_FALSE(ParseLevel("Hard", &read));
     EXPECT_FALSE(ParseLevel("", &read));
+}
+
+// Walking steps from (x, y) to the nearest tile beside the Enemy character, around trees and
+// water: the test's own count, to hold the computer's against.
+int WalkToEnemy(const Position& p, int x, int y, int enemy) {
+    int32_t steps[MAP_CELLS];
+    std::fill(steps, steps + MAP_CELLS, -1);
+    std::vector<int> queue{Cell(x, y)};
+    steps[Cell(x, y)] = 0;
+    const Unit& e = p.units[ENEMY][enemy];
+    for (size_t head = 0; head < queue.size(); ++head) {
+        const int cell = queue[head];
+        const int cx = cell / MAP_SIZE, cy = cell % MAP_SIZE;
+        if (Distance(cx, cy, e.x, e.y) == 1) return steps[cell];
+        for (const auto& d : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = cx + d.first, ny = cy + d.second;
+            if (!OnMap(nx, ny) || steps[Cell(nx, ny)] >= 0 || !Passable(p.terrain[Cell(nx, ny)]))
+                continue;
+            steps[Cell(nx, ny)] = steps[cell] + 1;
+            queue.push_back(Cell(nx, ny));
+        }
+    }
+    return -1;
+}
+
+// A river down column 6 with a ford at its foot (rows 13 and 14): the knight at (3, 7) and the
+// enemy at (9, 7) are 6 tiles apart as the crow flies, 18 on foot.
+Position RiverBoard() {
+    Position p = Board({Fighter(3, 7, 100, 30, 10, 3)}, {Fighter(9, 7, 100, 30, 10, 0)});
+    for (int y = 0; y < 13; ++y) p.terrain[Cell(6, y)] = WATER;
+    return p;
+}
+
+// Every level that plans walks the way on foot: as far along the ford's way as its move allows,
+// never to the bank across from the enemy (nearest as the crow flies, a dead end on foot).
+TEST(ComputerDecisionTest, WalksAroundTheRiverNotToItsBank) {
+    const Position p = RiverBoard();
+    const int before = WalkToEnemy(p, 3, 7, 0);
+    ASSERT_EQ(before, 17);
+    for (ComputerLevel level : {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard}) {
+        for (uint64_t seed : {1u, 2u}) {
+            const Order o = computer::ChooseOrder(p, level, seed);
+            ASSERT_EQ(o.index, 0) << LevelName(level);
+            EXPECT_EQ(WalkToEnemy(p, o.destX, o.destY, 0), before - 3)
+                << LevelName(level) << " walked to " << o.destX << "," << o.destY;
+        }
+    }
+}
+
+// The estimate of a side's strike: each character strikes once, several together finish what
+// none could alone, and a melee blow needs a free tile beside its target.
+TEST(ComputerOutlookTest, EachCharacterStrikesOnceAndTogetherTheyKill) {
+    // Two knights (30 damage each against defense 0) and two targets of 50 hit points that
+    // cannot answer; both knights reach both targets.
+    const Position p = Board({Fighter(5, 5, 100, 30, 10), Fighter(5, 9, 100, 30, 10)},
+                             {Fighter(5, 7, 50, 0, 0, 0), Fighter(6, 7, 50, 0, 0, 0)});
+    computer::Reach reach;
+    computer::ComputeReach(p, FRIENDLY, computer::OnField(p, FRIENDLY), &reach);
+    const double whole = computer::ValueOf(p.units[ENEMY][0]);
+
+    const auto both = computer::EstimateStrike(p, FRIENDLY, reach, 0b11);
+    EXPECT_EQ(both.kills, 1);
+    EXPECT_DOUBLE_EQ(both.taken, whole);
+    EXPECT_DOUBLE_EQ(both.countered, 0);
+
+    // One knight alone: one blow of 30, not one on each target.
+    const auto one = computer::EstimateStrike(p, FRIENDLY, reach, 0b01);
+    EXPECT_EQ(one.kills, 0);
+    EXPECT_DOUBLE_EQ(one.taken, 30);
+
+    // Walled in by water on every free side but one, a target takes one melee blow a turn.
+    Position walled = p;
+    walled.units[ENEMY][1].removed = true;
+    walled.units[ENEMY][1].x = walled.units[ENEMY][1].y = -1;
+    walled.terrain[Cell(4, 7)] = walled.terrain[Cell(6, 7)] = walled.terrain[Cell(5, 8)] = WATER;
+    computer::ComputeReach(walled, FRIENDLY, computer::OnField(walled, FRIENDLY), &reach);
+    const auto once = computer::EstimateStrike(walled, FRIENDLY, reach, 0b11);
+    EXPECT_EQ(once.kills, 0);
+    EXPECT_DOUBLE_EQ(once.taken, 30);
+}
+
+// The baselines: passive ends every turn; corner walks toward a corner of the map and never
+// attacks, not even a kill in reach.
+TEST(ComputerDecisionTest, PassiveAndCornerBaselinesNeverAttack) {
+    const Position p = Board({Fighter(7, 7, 100, 60, 10), Fighter(8, 6, 100, 60, 10)},
+                             {Fighter(7, 9, 20, 10, 0, 3)});
+    EXPECT_EQ(computer::ChooseOrder(p, ComputerLevel::Passive, 1).index, -1);
+    Position q = p;
+    auto corner = [](int x, int y) {
+        int best = 4 * MAP_SIZE;
+        for (int cx : {0, MAP_SIZE - 1})
+            for (int cy : {0, MAP_SIZE - 1}) best = std::min(best, Distance(x, y, cx, cy));
+        return best;
+    };
+    int orders = 0;
+    for (Order o; (o = computer::ChooseOrder(q, ComputerLevel::Corner, 1)).index >= 0;) {
+        ASSERT_EQ(o.action, Action::Rest);
+        const Unit& u = q.units[FRIENDLY][o.index];
+        EXPECT_LT(corner(o.destX, o.destY), corner(u.x, u.y));
+        ASSERT_TRUE(rules::IsLegal(q, o));
+        rules::Apply(q, o);
+        ASSERT_LE(++orders, 2);
+    }
+    EXPECT_EQ(orders, 2);
+}
+
+// Hard keeps what it played on for the turn's later decisions; a decision must not depend on
+// what it decided before: the same position, with other positions decided between, gets the
+// same order.
+TEST(ComputerDecisionTest, HardDecidesTheSameWhateverCameBefore) {
+    const Position river = RiverBoard();
+    const Position open = Board({Fighter(3, 3, 100, 30, 10), Fighter(3, 5, 80, 20, 10, 4, 3)},
+                                {Fighter(10, 10, 100, 30, 10), Fighter(11, 9, 60, 40, 5)});
+    const Order first = computer::ChooseOrder(open, ComputerLevel::Hard, 9);
+    computer::ChooseOrder(river, ComputerLevel::Hard, 9);
+    Position after = open;
+    rules::Apply(after, first);
+    computer::ChooseOrder(after, ComputerLevel::Hard, 9);
+    const Order again = computer::ChooseOrder(open, ComputerLevel::Hard, 9);
+    EXPECT_EQ(again.index, first.index);
+    EXPECT_EQ(again.destX, first.destX);
+    EXPECT_EQ(again.destY, first.destY);
+    EXPECT_EQ(again.action, first.action);
+    EXPECT_EQ(again.target, first.target);
 }
 
 // Puts every simulated field back as a snapshot took it.
@@ -284,6 +410,29 @@ TEST_F(ComputerMatchTest, NoChoiceIsRefusedAndTheInvariantsHold) {
     SoakMatches(2);
 }
 
+// Against a side that never comes (it ends every turn, or hides in a corner and never attacks),
+// every level takes the fight to it and wins, as either side, within 40 turns.
+TEST_F(ComputerMatchTest, EveryLevelBeatsASideThatWillNotCome) {
+    SetUpGame();
+    for (ComputerLevel opponent : {ComputerLevel::Passive, ComputerLevel::Corner}) {
+        for (ComputerLevel level :
+             {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard}) {
+            TournamentSetup setup;
+            setup.a = level;
+            setup.b = opponent;
+            setup.matches = 2;
+            setup.seed = 11;
+            setup.scenario = 1;
+            const TournamentResult r = PlayTournament(setup);
+            EXPECT_EQ(r.Total().wins, 2) << LevelName(level) << " vs " << LevelName(opponent);
+            EXPECT_LE(r.levels[0].slowestWin, 40)
+                << LevelName(level) << " vs " << LevelName(opponent);
+            EXPECT_GE(r.levels[0].attackersInWins, 2 * 6)
+                << LevelName(level) << " vs " << LevelName(opponent);
+        }
+    }
+}
+
 // The same input on the same frames plays the same match: the keys the computer pressed, played
 // again from a fresh start, end in the same state, hash and result.
 TEST_F(ComputerMatchTest, ItsKeysPlayTheSameMatchAgain) {
@@ -380,9 +529,9 @@ class ComputerOddRosterTest : public ComputerMatchTest {
     // Every level, on each side, plays a few turns and each turn ends. (Such rosters break the
     // invariants of the game's own scenarios by design: they are not checked here.)
     void EveryLevelGetsThroughTurns(int turns) {
-        for (ComputerLevel level : {ComputerLevel::Random, ComputerLevel::Greedy,
-                                    ComputerLevel::Easy, ComputerLevel::Normal,
-                                    ComputerLevel::Hard}) {
+        for (ComputerLevel level :
+             {ComputerLevel::Random, ComputerLevel::Greedy, ComputerLevel::Easy,
+              ComputerLevel::Normal, ComputerLevel::Hard}) {
             SCOPED_TRACE(LevelName(level));
             const Played played = PlayMatch(1, level, level, 7, false, turns);
             EXPECT_TRUE(played.decided || MatchTurnCount() > turns)
@@ -423,14 +572,33 @@ TEST_F(ComputerOddRosterTest, ATileHeldThriceNeverHoldsTheComputerUp) {
 // their arithmetic stays defined (the sanitizer build stops at the first overflow).
 TEST_F(ComputerOddRosterTest, ExtremeValuesKeepEveryRuleDefined) {
     const int big = INT32_MAX, least = INT32_MIN;
-    RosterEntry strong{.picture = "mage_blue", .hp = big, .mp = big, .attack = 2'000'000'000,
-                       .defense = least, .skill = big, .move = big, .range = big, .spell = 1};
-    RosterEntry odd{.picture = "knight_red", .hp = least, .mp = least, .attack = big,
-                    .defense = big, .skill = least, .move = least, .range = least, .spell = big};
+    RosterEntry strong{.picture = "mage_blue",
+                       .hp = big,
+                       .mp = big,
+                       .attack = 2'000'000'000,
+                       .defense = least,
+                       .skill = big,
+                       .move = big,
+                       .range = big,
+                       .spell = 1};
+    RosterEntry odd{.picture = "knight_red",
+                    .hp = least,
+                    .mp = least,
+                    .attack = big,
+                    .defense = big,
+                    .skill = least,
+                    .move = least,
+                    .range = least,
+                    .spell = big};
     std::vector<RosterEntry> friendly = Row(strong, 6);
-    std::vector<RosterEntry> enemy = Row({.picture = "knight_red", .hp = big, .mp = least,
-                                          .attack = 2'000'000'000, .defense = least,
-                                          .move = big, .range = big, .spell = 3},
+    std::vector<RosterEntry> enemy = Row({.picture = "knight_red",
+                                          .hp = big,
+                                          .mp = least,
+                                          .attack = 2'000'000'000,
+                                          .defense = least,
+                                          .move = big,
+                                          .range = big,
+                                          .spell = 3},
                                          8);
     friendly[7] = odd;
     friendly[7].x = 1;

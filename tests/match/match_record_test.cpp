@@ -1,8 +1,10 @@
 // Match records: the bytes of a record round-trip every field of a frame's input, and broken
 // records are refused (or lose only their last entry) with a message saying what is wrong.
+#include "match_record.h"
+
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 
 #include "match_files.h"
 #include "match_harness.h"
-#include "match_record.h"
 
 namespace {
 
@@ -38,8 +39,9 @@ std::vector<FrameInput> RandomFrames(uint32_t seed, int count) {
         if (what <= 1) input.keys[rng() % 256] = static_cast<uint8_t>(rng() % 2);
         if (what == 2) input.pointer = {1, -1, -1, 0, static_cast<uint8_t>(rng() % 2)};
         if (what == 3) {
-            input.pointer = {1, static_cast<int16_t>(rng() % 720), static_cast<int16_t>(rng() % 720),
-                             static_cast<uint8_t>(rng() % 2), static_cast<uint8_t>(rng() % 2)};
+            input.pointer = {1, static_cast<int16_t>(rng() % 720),
+                             static_cast<int16_t>(rng() % 720), static_cast<uint8_t>(rng() % 2),
+                             static_cast<uint8_t>(rng() % 2)};
         }
         if (what == 4) std::memset(input.keys, static_cast<int>(rng() % 2), sizeof input.keys);
         frames.push_back(input);
@@ -204,7 +206,8 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
     damagedHeader[firstEntry - 6] ^= 0x40;
     std::string damagedMiddle = good;
     damagedMiddle[middle + 2] ^= 0x01;
-    std::string hugeBlock = good.substr(0, firstEntry) + "\xff\xff\xff\x7f" + good.substr(firstEntry);
+    std::string hugeBlock =
+        good.substr(0, firstEntry) + "\xff\xff\xff\x7f" + good.substr(firstEntry);
     std::string lyingHeader = RecordEncoder::EncodeHeader(TestHeader());
     lyingHeader[RECORD_MAGIC.size() + 2] = 0x7f;  // the header block claims more than it holds
 
@@ -284,7 +287,8 @@ TEST(MatchRecordTest, EveryBitFlipIsRefusedOrLosesOnlyTheLastEntry) {
                 if (at >= starts.front()) {
                     size_t entry = 0;
                     while (entry + 1 < starts.size() && starts[entry + 1] <= at) ++entry;
-                    EXPECT_EQ(error, "the record is damaged at byte " + std::to_string(starts[entry]));
+                    EXPECT_EQ(error,
+                              "the record is damaged at byte " + std::to_string(starts[entry]));
                 }
                 continue;
             }
@@ -295,7 +299,8 @@ TEST(MatchRecordTest, EveryBitFlipIsRefusedOrLosesOnlyTheLastEntry) {
             EXPECT_EQ(record.validBytes, starts.back());
             RecordPlayer player(record);
             for (int64_t f = 0; f < record.frames; ++f) {
-                ExpectSameInput(player.Next(), frames[static_cast<size_t>(f)], static_cast<size_t>(f));
+                ExpectSameInput(player.Next(), frames[static_cast<size_t>(f)],
+                                static_cast<size_t>(f));
             }
         }
     }
@@ -311,7 +316,8 @@ TEST(MatchRecordTest, TheGameRefusesARecordOfOtherDataFilesOrAnotherVersion) {
     std::vector<DataFileStamp> edited = header.files;
     edited[1].hash = 0x9999;
     EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.7", edited, &error));
-    EXPECT_EQ(error.rfind("chars/boomenemy.txt differs from the one the match was recorded with", 0), 0u)
+    EXPECT_EQ(
+        error.rfind("chars/boomenemy.txt differs from the one the match was recorded with", 0), 0u)
         << error;
 
     EXPECT_FALSE(CheckRecordFitsGame(header, "9.8.8", header.files, &error));
@@ -378,7 +384,7 @@ TEST(MatchRecordTest, TheComputersPartComesBackWhereItWasGiven) {
     const std::string seed(8, '\x01');
     const std::string parts[] = {
         std::string("\x00\x10\x04\x03\x03", 5) + seed,                   // a third side
-        std::string("\x00\x10\x01\x05\x03", 5) + seed,                   // a level past Hard
+        std::string("\x00\x10\x01\x07\x03", 5) + seed,                   // past the last level
         std::string("\x00\x10\x01\x03\xff", 5) + seed,                   // and another
         std::string("\x00\x10\x01\x03\x03", 5) + "\x01",                 // cut short
         std::string("\x00\x10\x01\x03\x03", 5) + seed + "\x01\x05\x00",  // keys after it
@@ -393,6 +399,11 @@ TEST(MatchRecordTest, TheComputersPartComesBackWhereItWasGiven) {
     Record good;
     EXPECT_TRUE(
         ParseRecord(header + matches::RecordBlock(std::string("\x00\x10\x03\x00\x04", 5) + seed),
+                    &good, &error))
+        << error;
+    // The baselines after Hard (passive, corner) are levels a side may be handed to as well.
+    EXPECT_TRUE(
+        ParseRecord(header + matches::RecordBlock(std::string("\x00\x10\x03\x05\x06", 5) + seed),
                     &good, &error))
         << error;
 }
