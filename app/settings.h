@@ -22,11 +22,15 @@ struct Settings {
     // The computer player's level, one of the names --level takes; empty for the game's
     // default.
     std::string level;
+    // The player's aids: 1 on, 0 off, -1 (an empty value) the match's default.
+    int aids = -1;
+    // How fast the computer plays: watch, fast or instant.
+    std::string pace = "fast";
 
     bool operator==(const Settings&) const = default;
 };
 
-enum class SettingKey { Volume, Mute, Ambient, Scale, FullScreen, Renderer, Level };
+enum class SettingKey { Volume, Mute, Ambient, Scale, FullScreen, Renderer, Level, Aids, Pace };
 
 // $XDG_CONFIG_HOME/valdren/settings.ini ($HOME/.config when XDG_CONFIG_HOME is not an
 // absolute path); empty when no home folder is known.
@@ -72,6 +76,7 @@ class SettingsStore {
     const Settings& Values() const { return values_; }
     // The player changed one setting: it is written at once.
     void SetMuted(bool muted);
+    void SetAids(bool on);
     void SetFullScreen(bool on);
     void SetScale(int scale);
 

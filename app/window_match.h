@@ -16,6 +16,7 @@
 #include "battle_sound.h"
 #include "match_start.h"
 #include "net_match.h"
+#include "notice.h"
 #include "options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "record_sources.h"
@@ -43,6 +44,7 @@ class WindowMatch {
     // a side over in any hotseat match; a record caught up passes it untouched.
     void PutComputerInFront();
     void AddSound();
+    void AddAids();
     void AfterShownFrame(FrameSource& from);
     void ContinueComputer();
 
@@ -64,6 +66,7 @@ class WindowMatch {
     MatchProgress progress_;
     RecordFailureNotice recordFailure_;
     MatchSound sound_;
+    TimedNotice aidsNotice_;
     bool closing_ = false;
 };
 

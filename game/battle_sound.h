@@ -14,6 +14,7 @@
 #include <string>
 
 #include "frame_driver.h"
+#include "notice.h"
 #include "sound_effects.h"
 #include "sound_mixer.h"
 
@@ -80,6 +81,5 @@ class MatchSound : public FrameObserver {
     int halfStepIn_ = 0;                          // frames to the footfall in the middle of a step
     int32_t walkerColumn_ = -1, walkerRow_ = -1;  // the tile the walker is stepping onto
     bool ambientOn_ = false;
-    int noticeFrames_ = 0;
-    std::string noticeText_, noticeBefore_;
+    TimedNotice notice_;
 };

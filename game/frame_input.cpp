@@ -40,4 +40,5 @@ void StepFrame(const FrameInput& input) {
 void ResetFrameInput() {
     g_pointerEvents = 0;
     ResetPointerControl();
+    ResetNextCharacterKey();
 }

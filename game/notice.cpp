@@ -66,3 +66,16 @@ void DrawNotices() {
         n.font.DrawText(n.text[i].c_str(), x, top + 5, SCREEN_SIZE);
     }
 }
+
+void TimedNotice::Show(const std::string& text) {
+    const std::string& showing = NoticeText(NoticePlace::Bottom);
+    if (frames_ == 0 || showing != text_) before_ = showing;
+    text_ = text;
+    SetNotice(NoticePlace::Bottom, text_);
+    frames_ = kFrames;
+}
+
+void TimedNotice::AfterShownFrame() {
+    if (frames_ == 0 || --frames_ > 0) return;
+    if (NoticeText(NoticePlace::Bottom) == text_) SetNotice(NoticePlace::Bottom, before_);
+}
