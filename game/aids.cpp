@@ -318,6 +318,9 @@ std::string TurnLine() {
     int relative;
     if (!SideState(&side, &relative)) return {};
     switch (relative) {
+        case STATE_FRIENDLY_PANEL:
+        case STATE_ENEMY_PANEL:
+        case STATE_OWN_PANEL:
         case STATE_END_OF_TURN:
         case STATE_RESULT:
         case STATE_RESULT_MENU:

@@ -39,8 +39,8 @@ struct ShownForecast {
 ShownForecast ForecastUnderCursor();
 
 // The turn line: the side to move, the turn and how many of its characters have still to act,
-// or that End Turn is next. Empty where the line is not shown (help screen, turn banner,
-// result).
+// or that End Turn is next. Empty where the line is not shown (help screen, a panel, a menu
+// of the map, turn banner, result).
 std::string TurnLine();
 
 // The layers, each drawn only while the aids are shown: the reach and the danger zone over the
