@@ -4,12 +4,14 @@
 #include <map>
 #include <memory>
 
+#include "after_move_menu.h"
 #include "battle_now.h"
 #include "battle_result.h"
 #include "bitmap_font.h"
 #include "board.h"
 #include "game_state.h"
 #include "map_cursor.h"
+#include "menu_pictures.h"
 #include "notice.h"
 #include "pixel_format.h"
 #include "roster.h"
@@ -244,6 +246,55 @@ void DrawTurnLine() {
     TextPanel(4, y, &line, 1, columns);
 }
 
+constexpr int kMenuHeight = 4 * MENU_ITEM_HEIGHT;
+
+bool Overlap(int x, int y, int w, int h, int x2, int y2, int w2, int h2) {
+    return x < x2 + w2 && x2 < x + w && y < y2 + h2 && y2 < y + h;
+}
+
+// How much of the field a menu at (x, y) would hide: an opponent counts far more than an ally.
+int Covered(int x, int y, Side side) {
+    int covered = 0;
+    for (Side s : {FRIENDLY, ENEMY}) {
+        for (const Character& c : RosterOf(s)) {
+            if (!OnField(c)) continue;
+            const int cx = TileOnScreen(c.x, ScrollX), cy = TileOnScreen(c.y, ScrollY);
+            if (Overlap(x, y, AfterMoveMenu.Width(), kMenuHeight, cx, cy, TILE_SIZE, TILE_SIZE))
+                covered += s == side ? 1 : 8;
+        }
+    }
+    return covered;
+}
+
+// The game's place of the menu, and where the aids draw it; false when no menu is open.
+bool MenuPlaces(int* gameX, int* gameY, int* drawnX, int* drawnY) {
+    Side side;
+    int relative;
+    if (!SideState(&side, &relative) || relative != STATE_AFTER_MOVE_MENU) return false;
+    AfterMoveMenu.ScreenOrigin(ScrollX, ScrollY, gameX, gameY);
+    *drawnX = *gameX;
+    *drawnY = *gameY;
+    if (!AidsShown()) return true;
+    int best = Covered(*gameX, *gameY, side);
+    const int w = AfterMoveMenu.Width();
+    const int left = TileOnScreen(AfterMoveMenu.column, ScrollX);
+    const int top = TileOnScreen(AfterMoveMenu.row, ScrollY);
+    // Beside the character first, either side, then level with its feet, below, above.
+    for (int y : {top, top + TILE_SIZE - kMenuHeight, top + TILE_SIZE, top - kMenuHeight}) {
+        for (int x : {left + TILE_SIZE, left - w}) {
+            if (best == 0) return true;
+            if (x < 0 || y < 0 || x + w > SCREEN_SIZE || y + kMenuHeight > SCREEN_SIZE) continue;
+            const int covered = Covered(x, y, side);
+            if (covered < best) {
+                best = covered;
+                *drawnX = x;
+                *drawnY = y;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 void SetAidsShown(bool shown) {
@@ -257,6 +308,25 @@ void SetDangerZoneShown(bool shown) {
 }
 bool DangerZoneShown() {
     return View().danger;
+}
+
+void MenuOrigin(int* sx, int* sy) {
+    int gameX = 0, gameY = 0;
+    if (!MenuPlaces(&gameX, &gameY, sx, sy)) AfterMoveMenu.ScreenOrigin(ScrollX, ScrollY, sx, sy);
+}
+
+void MapPointerThroughAids(int16_t* x, int16_t* y) {
+    int gameX = 0, gameY = 0, drawnX = 0, drawnY = 0;
+    if (!MenuPlaces(&gameX, &gameY, &drawnX, &drawnY)) return;
+    if (gameX == drawnX && gameY == drawnY) return;
+    const int w = AfterMoveMenu.Width();
+    if (Overlap(*x, *y, 1, 1, drawnX, drawnY, w, kMenuHeight)) {
+        *x = static_cast<int16_t>(*x - drawnX + gameX);
+        *y = static_cast<int16_t>(*y - drawnY + gameY);
+    } else if (Overlap(*x, *y, 1, 1, gameX, gameY, w, kMenuHeight)) {
+        *x = -1;
+        *y = -1;
+    }
 }
 
 void ResetAids() {

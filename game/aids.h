@@ -50,5 +50,14 @@ void DrawAidsOnTiles();
 void DrawAidsOnCharacters();
 void DrawAidsPanels();
 
+// Where the after-move menu is drawn: where the game places it (its column and row, hashed and
+// read by the pointer), or, with the aids shown and an opponent under that place, on the other
+// side of the character or above or below it, wherever fewer characters are covered.
+void MenuOrigin(int* sx, int* sy);
+// A pointer position of the live input over a menu drawn aside is moved to the same point of
+// the menu where the game has it; over the game's place, now showing the map, to nowhere
+// (-1, -1). Elsewhere, and with the aids hidden, it stays.
+void MapPointerThroughAids(int16_t* x, int16_t* y);
+
 // Hidden, with the danger zone off (a new program start, or a test).
 void ResetAids();

@@ -4,6 +4,7 @@
 #include "turn_states.h"
 
 #include "after_move_menu.h"
+#include "aids.h"
 #include "attribute_panel.h"
 #include "battle_now.h"
 #include "step_events.h"
@@ -488,9 +489,12 @@ void DrawTopLayer() {
         case STATE_OWN_PANEL:
             AttributePanel.Draw(Actor(side));
             break;
-        case STATE_AFTER_MOVE_MENU:
-            AfterMoveMenu.Draw(ScrollX, ScrollY);
+        case STATE_AFTER_MOVE_MENU: {
+            int sx = 0, sy = 0;
+            MenuOrigin(&sx, &sy);
+            AfterMoveMenu.DrawAt(sx, sy);
             break;
+        }
         case STATE_ATTACK_PLAYING:
         case STATE_SPELL_PLAYING:
             Combat.Draw(ScrollX, ScrollY);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "after_move_menu.h"
 #include "battle_now.h"
 #include "battle_result.h"
 #include "computer_source.h"
@@ -23,8 +24,10 @@
 #include "match_files.h"
 #include "match_harness.h"
 #include "match_progress.h"
+#include "menu_pictures.h"
 #include "notice.h"
 #include "pixel_format.h"
+#include "pointer.h"
 #include "roster.h"
 #include "support/program_state.h"
 #include "support/run_program.h"
@@ -215,6 +218,73 @@ TEST_F(AidsTest, TheNextCharacterKeyMovesTheCursorToWhoHasStillToAct) {
         EXPECT_EQ(MapCursor.GetColumn(), column) << "nobody left to act: the cursor stays";
         EXPECT_EQ(MapCursor.GetRow(), row);
     }
+}
+
+// With an opponent where the game opens the after-move menu, the aids draw it on the other
+// side of the character. A click is read where the menu is drawn and goes into the input at the
+// game's own place of the menu, so the match (and its record) is the same as with the aids
+// hidden; the game's place, which now shows the map, takes no click.
+TEST_F(AidsTest, AMenuDrawnAsideIsClickedWhereItIsDrawnAndRecordedWhereTheGameHasIt) {
+    StartOnTheMap();
+    Character& c = FriendlyRoster[0];
+    c.PlaceAt(4, 6);
+    EnemyRoster[0].PlaceAt(5, 6);  // where the menu opens, right of the character
+    SelectedFriendly = 0;
+    SavedX = c.x;
+    SavedY = c.y;
+    AfterMoveMenu.SetColumn(c.x);
+    AfterMoveMenu.SetRow(c.y);
+    AfterMoveMenu.SetAttackAvailable(true);
+    AfterMoveMenu.SetMagicAvailable(false);
+    GameState = STATE_AFTER_MOVE_MENU;
+    int gameX = 0, gameY = 0, x = 0, y = 0;
+    AfterMoveMenu.ScreenOrigin(ScrollX, ScrollY, &gameX, &gameY);
+    MenuOrigin(&x, &y);
+    EXPECT_EQ(x, gameX) << "hidden aids leave the menu where the game has it";
+    Draw();
+    const uint16_t menuPixel = PixelAt(gameX + 3, gameY + 3);
+
+    SetAidsShown(true);
+    MenuOrigin(&x, &y);
+    EXPECT_TRUE(x != gameX || y != gameY);
+    const int enemyX = TileOnScreen(5, ScrollX), enemyY = TileOnScreen(6, ScrollY);
+    EXPECT_TRUE(x >= enemyX + TILE_SIZE || x + AfterMoveMenu.Width() <= enemyX ||
+                y >= enemyY + TILE_SIZE || y + 4 * MENU_ITEM_HEIGHT <= enemyY)
+        << "the opponent is not covered: " << x << "," << y;
+    Draw();
+    EXPECT_EQ(PixelAt(x + 3, y + 3), menuPixel);
+    EXPECT_NE(PixelAt(gameX + 3, gameY + 3), menuPixel) << "the opponent is seen";
+
+    auto capture = [](int px, int py, bool left) {
+        Pointer.x = px;
+        Pointer.y = py;
+        Pointer.left = left ? 1 : 0;
+        ++Pointer.events;
+        FrameInput input;
+        CaptureLiveInput(&input);
+        return input;
+    };
+    const int restY = 3 * MENU_ITEM_HEIGHT + 5;
+    // Over the game's place, not over the drawn menu: nowhere.
+    FrameInput input = capture(gameX + AfterMoveMenu.Width() - 2, gameY + 5, false);
+    EXPECT_EQ(input.pointer.x, -1);
+    // Over Rest where it is drawn: Rest where the game has it.
+    input = capture(x + 10, y + restY, false);
+    EXPECT_EQ(input.pointer.x, gameX + 10);
+    EXPECT_EQ(input.pointer.y, gameY + restY);
+    StepFrame(input);
+    EXPECT_EQ(AfterMoveMenu.GetSelection(), 3);
+    StepFrame(capture(x + 10, y + restY, true));
+    StepFrame(capture(x + 10, y + restY, false));
+    EXPECT_TRUE(FriendlyRoster[0].done) << "the click chose Rest";
+    EXPECT_EQ(GameState, STATE_IDLE);
+
+    // Hidden aids hand the pointer on as it is.
+    SetAidsShown(false);
+    GameState = STATE_AFTER_MOVE_MENU;
+    input = capture(x + 10, y + restY, false);
+    EXPECT_EQ(input.pointer.x, x + 10);
+    EXPECT_EQ(input.pointer.y, y + restY);
 }
 
 // The same random keys, N among them, played twice from the start: with the aids hidden, and
