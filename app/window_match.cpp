@@ -81,8 +81,7 @@ bool WindowMatch::Build(const MatchStart& start) {
     AddAids();
     driver.SetAfterShownFrame([this](FrameSource& from) {
         AfterShownFrame(from);
-        sound_.AfterShownFrame();
-        aidsNotice_.AfterShownFrame();
+        sound_.AfterShownFrame();  // and the time of the line M or A shows
     });
     return true;
 }
@@ -162,8 +161,8 @@ void WindowMatch::AddSound() {
 void WindowMatch::AddAids() {
     if (network_) {
         SetAidsShown(false);
-        sdl_.SetLetterKey('a', [this] { aidsNotice_.Show("No aids in a network match"); });
-        sdl_.SetLetterKey('d', [this] { aidsNotice_.Show("No aids in a network match"); });
+        sdl_.SetLetterKey('a', [this] { TheTimedNotice().Show("No aids in a network match"); });
+        sdl_.SetLetterKey('d', [this] { TheTimedNotice().Show("No aids in a network match"); });
         return;
     }
     SetAidsShown(AidsAtStart(options_, settings_.stored.aids,
@@ -171,16 +170,16 @@ void WindowMatch::AddAids() {
     sdl_.SetLetterKey('a', [this] {
         SetAidsShown(!AidsShown());
         settings_.store.SetAids(AidsShown());
-        aidsNotice_.Show(AidsShown() ? "Aids on. A hides them, D: danger zone"
+        TheTimedNotice().Show(AidsShown() ? "Aids on. A hides them, D: danger zone"
                                      : "Aids off. A shows them");
     });
     sdl_.SetLetterKey('d', [this] {
         if (!AidsShown()) {
-            aidsNotice_.Show("A shows the aids first");
+            TheTimedNotice().Show("A shows the aids first");
             return;
         }
         SetDangerZoneShown(!DangerZoneShown());
-        aidsNotice_.Show(DangerZoneShown() ? "Danger zone on. D hides it" : "Danger zone off");
+        TheTimedNotice().Show(DangerZoneShown() ? "Danger zone on. D hides it" : "Danger zone off");
     });
 }
 

@@ -16,7 +16,6 @@
 #include "battle_sound.h"
 #include "match_start.h"
 #include "net_match.h"
-#include "notice.h"
 #include "options.h"
 #include "platform/sdl/sdl_platform.h"
 #include "record_sources.h"
@@ -66,7 +65,6 @@ class WindowMatch {
     MatchProgress progress_;
     RecordFailureNotice recordFailure_;
     MatchSound sound_;
-    TimedNotice aidsNotice_;
     bool closing_ = false;
 };
 

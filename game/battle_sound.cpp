@@ -224,11 +224,11 @@ void MatchSound::Ambient(int32_t state, bool quiet) {
 void MatchSound::ToggleMute() {
     settings_.muted = !settings_.muted;
     mixer_.SetMuted(settings_.muted);
-    notice_.Show(!device_          ? "No sound device"
+    TheTimedNotice().Show(!device_          ? "No sound device"
                  : settings_.muted ? "Sound off. M turns it on"
                                    : "Sound on. M turns it off");
 }
 
 void MatchSound::AfterShownFrame() {
-    notice_.AfterShownFrame();
+    TheTimedNotice().AfterShownFrame();
 }

@@ -14,7 +14,6 @@
 #include <string>
 
 #include "frame_driver.h"
-#include "notice.h"
 #include "sound_effects.h"
 #include "sound_mixer.h"
 
@@ -81,5 +80,4 @@ class MatchSound : public FrameObserver {
     int halfStepIn_ = 0;                          // frames to the footfall in the middle of a step
     int32_t walkerColumn_ = -1, walkerRow_ = -1;  // the tile the walker is stepping onto
     bool ambientOn_ = false;
-    TimedNotice notice_;
 };

@@ -18,7 +18,8 @@ void ClearNotices();
 void DrawNotices();
 
 // A line at the bottom for a couple of seconds (M's sound line, A's aids line), then what was
-// shown before it comes back, unless something else replaced the line meanwhile.
+// shown before it comes back, unless something else replaced the line meanwhile. One for the
+// program, so that one such line following another gives back what was there before both.
 class TimedNotice {
   public:
     static constexpr int kFrames = 120;
@@ -30,3 +31,4 @@ class TimedNotice {
     int frames_ = 0;
     std::string text_, before_;
 };
+TimedNotice& TheTimedNotice();
