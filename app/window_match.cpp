@@ -171,7 +171,7 @@ void WindowMatch::AddAids() {
         SetAidsShown(!AidsShown());
         settings_.store.SetAids(AidsShown());
         TheTimedNotice().Show(AidsShown() ? "Aids on. A hides them, D: danger zone"
-                                     : "Aids off. A shows them");
+                                          : "Aids off. A shows them");
     });
     sdl_.SetLetterKey('d', [this] {
         if (!AidsShown()) {

@@ -225,8 +225,8 @@ void MatchSound::ToggleMute() {
     settings_.muted = !settings_.muted;
     mixer_.SetMuted(settings_.muted);
     TheTimedNotice().Show(!device_          ? "No sound device"
-                 : settings_.muted ? "Sound off. M turns it on"
-                                   : "Sound on. M turns it off");
+                          : settings_.muted ? "Sound off. M turns it on"
+                                            : "Sound on. M turns it off");
 }
 
 void MatchSound::AfterShownFrame() {
