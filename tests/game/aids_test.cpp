@@ -287,10 +287,13 @@ TEST_F(AidsTest, AMenuDrawnAsideIsClickedWhereItIsDrawnAndRecordedWhereTheGameHa
     EXPECT_EQ(input.pointer.y, y + restY);
 }
 
+// Whole matches: the e2e group.
+class AidsMatchTest : public AidsTest {};
+
 // The same random keys, N among them, played twice from the start: with the aids hidden, and
 // with them and the danger zone shown and every frame drawn. The state after every frame is
 // the same, and drawing the aids changes nothing of it.
-TEST_F(AidsTest, TheAidsChangeNothingOfTheMatch) {
+TEST_F(AidsMatchTest, TheAidsChangeNothingOfTheMatch) {
     constexpr int kFrames = 6000;
     const int keys[] = {win::VK_RETURN, win::VK_ESCAPE, win::VK_LEFT, win::VK_UP,
                         win::VK_RIGHT,  win::VK_DOWN,   'N',          0};
@@ -330,7 +333,7 @@ TEST_F(AidsTest, TheAidsChangeNothingOfTheMatch) {
 
 // A match of the computer against itself, recorded while the real program's frames drew the
 // aids, replays headless, where nothing is drawn, to the same state and hash.
-TEST_F(AidsTest, AMatchPlayedWithTheAidsReplaysToTheSameStateWithout) {
+TEST_F(AidsMatchTest, AMatchPlayedWithTheAidsReplaysToTheSameStateWithout) {
     const std::string records = TestDirectory() + "/records";
     std::filesystem::create_directory(records);
     matches::StartRecording(records, VALDREN_VERSION);
