@@ -37,6 +37,27 @@ int DoneCount(Side side) {
 
 }  // namespace
 
+const char* PaceName(Pace pace) {
+    switch (pace) {
+        case Pace::Watch:
+            return "watch";
+        case Pace::Instant:
+            return "instant";
+        default:
+            return "fast";
+    }
+}
+
+bool ParsePace(const std::string& name, Pace* pace) {
+    for (Pace p : {Pace::Watch, Pace::Fast, Pace::Instant}) {
+        if (name == PaceName(p)) {
+            *pace = p;
+            return true;
+        }
+    }
+    return false;
+}
+
 ComputerHand::~ComputerHand() {
     if (thinking_.valid()) thinking_.wait();
 }
@@ -71,7 +92,7 @@ void ComputerHand::GiveUp(int index) {
 }
 
 void ComputerHand::Wait(int frames) {
-    if (settings_->instant) return;
+    if (NoPauses()) return;
     wait_ = fast_ ? frames / kFast : frames;
 }
 
@@ -103,7 +124,8 @@ bool ComputerHand::DecisionReady() {
         const uint64_t seed =
             computer::DecisionSeed(settings_->seed, MatchTurnCount(), side, DoneCount(side));
         const ComputerLevel level = settings_->level[side];
-        if (!settings_->worker) {
+        // At instant pace the whole turn is played within one frame shown: nothing to wait for.
+        if (!settings_->worker || NoPauses()) {
             order_ = computer::ChooseOrder(position, level, seed);
             haveOrder_ = true;
             selected_ = false;
@@ -209,7 +231,7 @@ void ComputerHand::Produce(FrameInput* input) {
             key = win::VK_ESCAPE;  // the banner and the help screen go on with Enter
         }
     }
-    if (IsChoiceKey(key) && !paused_ && !settings_->instant) {
+    if (IsChoiceKey(key) && !paused_ && !NoPauses()) {
         paused_ = true;
         Wait(kChoicePause);
         return;
@@ -247,15 +269,37 @@ void ComputerSource::Adopt(const ComputerSettings& settings) {
 
 void ComputerSource::BeginShownFrame(const FrameInput& live) {
     inner_->BeginShownFrame(live);
+    framesThisShown_ = 0;
     const bool fastKey = live.keys[win::VK_SPACE] || live.pointer.left;
     const Side owner = FrameOwnerNow();
     if (fastKey && !fastKeyWasDown_ && settings_.plays[owner]) hands_[owner].SetFast(true);
     fastKeyWasDown_ = fastKey;
 }
 
+bool ComputerSource::MoreComputerFrames() {
+    const int allowed = settings_.pace == Pace::Instant ? ComputerHand::kInstantFrames
+                        : settings_.pace == Pace::Fast  ? ComputerHand::kFastFrames
+                                                        : 1;
+    // Only the computer's own turn runs ahead, and only until it hands the turn over: the
+    // player's turn begins on a frame shown.
+    return framesThisShown_ < allowed && settings_.plays[FrameOwnerNow()] &&
+           FrameOwnerNow() == shownOwner_ && !MatchDecided();
+}
+
 bool ComputerSource::NextFrame(FrameInput* input) {
     const bool recorded = recorded_ && recorded_();
-    if (!inner_->NextFrame(input)) return false;
+    if (inner_->NextFrame(input)) {
+        framesThisShown_ = 1;
+        shownOwner_ = FrameOwnerNow();
+    } else if (recorded || framesThisShown_ == 0 || !MoreComputerFrames()) {
+        return false;
+    } else {
+        // A frame of the computer's own: its keys come below; F2 stays as it was, so that a
+        // key held across these frames is not taken for a new press.
+        *input = FrameInput{};
+        input->keys[win::VK_F2] = f2WasDown_ ? 1 : 0;
+        ++framesThisShown_;
+    }
     const Side owner = FrameOwnerNow();
     // F2 hands the owner's side over, whether pressed now or found in a record caught up.
     const bool f2 = input->keys[win::VK_F2] != 0;

@@ -18,6 +18,13 @@
 #include "computer_player.h"
 #include "frame_driver.h"
 
+// How fast the computer plays its turns in the window: watch (a player's pace, every cursor
+// step seen), fast (the same keys, five frames of the match to a frame shown) or instant (its
+// whole turn, without pauses, within one frame shown).
+enum class Pace : uint8_t { Watch, Fast, Instant };
+const char* PaceName(Pace pace);
+bool ParsePace(const std::string& name, Pace* pace);
+
 struct ComputerSettings {
     bool plays[2] = {false, false};  // by Side
     ComputerLevel level[2] = {ComputerLevel::Normal, ComputerLevel::Normal};
@@ -25,6 +32,8 @@ struct ComputerSettings {
     // No pauses: one frame down, one frame up for each key, and decisions taken on the frame
     // (the headless tournament and tests).
     bool instant = false;
+    // The program's default is fast (its settings); a source made without a word watches.
+    Pace pace = Pace::Watch;
     // Decide on a worker thread while frames go on (the window); else on the frame itself. A
     // browser page has no threads: there the decision is taken on the frame (hard's takes a
     // couple of frames' time).
@@ -41,6 +50,10 @@ class ComputerHand {
     static constexpr int kCursorFrames = 10;  // 6 tiles a second at 60 frames a second
     static constexpr int kChoicePause = 24;   // before each Enter or Escape
     static constexpr int kFast = 8;
+    // Frames of the match stepped for each frame shown while the computer plays at fast pace;
+    // at instant, as many as its turn takes, up to kInstantFrames.
+    static constexpr int kFastFrames = 5;
+    static constexpr int kInstantFrames = 20000;
 
     explicit ComputerHand(const ComputerSettings* settings) : settings_(settings) {}
     ~ComputerHand();
@@ -56,6 +69,8 @@ class ComputerHand {
     void Forget();
 
   private:
+    // No pause before a choice and no wait between keys: the tournament, tests, instant pace.
+    bool NoPauses() const { return settings_->instant || settings_->pace == Pace::Instant; }
     int NextKey();
     static int64_t TurnNow();
     int CursorToward(int x, int y);
@@ -111,12 +126,16 @@ class ComputerSource : public FrameSource {
 
   private:
     void ShowNotices(Side owner);
+    // Whether the computer may step another frame of its own in this shown frame.
+    bool MoreComputerFrames();
 
     FrameSource* inner_;
     ComputerSettings settings_;
     std::function<bool()> recorded_;
     ComputerHand hands_[2];
     bool f2WasDown_ = false;
+    int framesThisShown_ = 0;
+    Side shownOwner_ = FRIENDLY;  // whose frame the shown frame began with
     bool fastKeyWasDown_ = false;
     bool everActive_ = false;
     int handOverNoticeFrames_ = 0;

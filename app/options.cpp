@@ -246,6 +246,30 @@ constexpr OptionRow kOptions[] = {
          o.ambient = w == "on";
          return true;
      }},
+    // --- aids and pace ---------------------------------------------------------------------
+    {"aids", 0, Argument::Required, "on|off",
+     "the player's aids (hit points, forecast, reach, turn line) on or off, for this run (A "
+     "switches them)",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string w = v ? v : "";
+         if (w != "on" && w != "off") {
+             *why = "use on or off";
+             return false;
+         }
+         o.aids = w == "on";
+         return true;
+     }},
+    {"pace", 0, Argument::Required, "PACE",
+     "how fast the computer plays its turn: watch, fast (default) or instant, for this run",
+     [](Options& o, const char* v, std::string* why) {
+         const std::string w = v ? v : "";
+         if (w != "watch" && w != "fast" && w != "instant") {
+             *why = "use watch, fast or instant";
+             return false;
+         }
+         o.pace = w;
+         return true;
+     }},
     // --- The computer player ------------------------------------------------------------
     {"computer", 0, Argument::Optional, "SIDE",
      "the computer plays Enemy, or SIDE: enemy, friendly or both (F2 hands a side over in play)",
@@ -317,7 +341,8 @@ std::string TournamentConflict(const Options& o) {
         {!o.frameLog.empty(), "--frame-log"}, {o.rendererGiven, "--renderer"},
         {o.scaleModeGiven, "--scale-mode"},   {o.scaleGiven, "--scale"},
         {o.volume >= 0, "--volume"},          {o.muted >= 0, "--mute"},
-        {o.ambient >= 0, "--ambient"},
+        {o.ambient >= 0, "--ambient"},        {o.aids >= 0, "--aids"},
+        {!o.pace.empty(), "--pace"},
     };
     for (const auto& option : ignored) {
         if (option.given) {
@@ -571,6 +596,17 @@ std::string HelpText(const char* program) {
         text += left + Wrapped(row.help) + "\n";
     }
     return text;
+}
+
+bool AidsAtStart(const Options& options, int stored, bool computerPlays) {
+    if (options.aids >= 0) return options.aids != 0;
+    if (stored >= 0) return stored != 0;
+#ifdef __EMSCRIPTEN__
+    (void)computerPlays;
+    return true;
+#else
+    return computerPlays;
+#endif
 }
 
 }  // namespace app

@@ -43,6 +43,8 @@ struct Options {
     int ambient = -1;  // --ambient=on|off: 1 or 0; -1: the settings file's
     bool scaleGiven = false;
     bool scaleModeGiven = false;
+    int aids = -1;     // --aids=on|off: 1 or 0; -1: the settings file's, or the match's default
+    std::string pace;  // --pace=watch|fast|instant; empty: the settings file's
 
     // --- The computer player ------------------------------------------------------------
     bool computerFriendly = false;   // --computer=friendly or both
@@ -70,6 +72,10 @@ bool ApplyRendererEnvironment(const char* value, Options* out, std::string* erro
 // Parses argv[1..argc-1]. On a mistake returns false with one line naming the option or the
 // value in *error (no trailing newline); out keeps what was read before it.
 bool ParseOptions(int argc, char** argv, Options* out, std::string* error);
+
+// Whether the aids are shown at start: --aids, else the settings file's aids= (-1 for none),
+// else on where the computer plays a side or in the browser page.
+bool AidsAtStart(const Options& options, int stored, bool computerPlays);
 
 // The text --help prints, ending with a newline.
 std::string HelpText(const char* program);

@@ -102,6 +102,7 @@ const char* OnOff(bool on) {
 }
 
 constexpr const char* kRenderers[] = {"auto", "accelerated", "software"};
+constexpr const char* kPaces[] = {"watch", "fast", "instant"};
 
 // One key: how its value is read, what is said when it cannot be, and how it is written.
 struct Key {
@@ -145,6 +146,21 @@ const Key kKeys[] = {
          return true;
      },
      [](const Settings& s) { return s.relay; }},
+    {SettingKey::Aids, "aids", "on or off, or nothing",
+     [](const std::string& v, Settings* s) {
+         if (v.empty()) {
+             s->aids = -1;
+             return true;
+         }
+         bool on = false;
+         if (!ReadSwitch(v, &on)) return false;
+         s->aids = on ? 1 : 0;
+         return true;
+     },
+     [](const Settings& s) { return std::string(s.aids < 0 ? "" : OnOff(s.aids != 0)); }},
+    {SettingKey::Pace, "pace", "watch, fast or instant",
+     [](const std::string& v, Settings* s) { return ReadWord(v, kPaces, &s->pace); },
+     [](const Settings& s) { return s.pace; }},
 };
 
 const Key& KeyFor(SettingKey id) {
@@ -427,6 +443,11 @@ SettingsStore::SettingsStore(std::string path, std::function<void(const std::str
 void SettingsStore::SetMuted(bool muted) {
     values_.muted = muted;
     Write(SettingKey::Mute);
+}
+
+void SettingsStore::SetAids(bool on) {
+    values_.aids = on ? 1 : 0;
+    Write(SettingKey::Aids);
 }
 
 void SettingsStore::SetFullScreen(bool on) {

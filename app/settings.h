@@ -2,8 +2,9 @@
 // ambient loop, the window's scale and full-screen state, the renderer and the computer's
 // level. Kept in $XDG_CONFIG_HOME/valdren/settings.ini (by default ~/.config/valdren/), one
 // "key=value" a line. Options on the command line override them for one run and are never
-// written back (but for --relay: a relay's address is given once and kept); what the player changes while playing (M, full screen, the window's size) is,
-// one key at a time, so that the player's own lines and another running copy's changes stay.
+// written back (but for --relay: a relay's address is given once and kept); what the player changes
+// while playing (M, full screen, the window's size) is, one key at a time, so that the player's own
+// lines and another running copy's changes stay.
 #pragma once
 
 #include <functional>
@@ -24,11 +25,26 @@ struct Settings {
     std::string level;
     // The relay server of matches played by code (ws://HOST:PORT); empty when none was given.
     std::string relay;
+    // The player's aids: 1 on, 0 off, -1 (an empty value) the match's default.
+    int aids = -1;
+    // How fast the computer plays: watch, fast or instant.
+    std::string pace = "fast";
 
     bool operator==(const Settings&) const = default;
 };
 
-enum class SettingKey { Volume, Mute, Ambient, Scale, FullScreen, Renderer, Level, Relay };
+enum class SettingKey {
+    Volume,
+    Mute,
+    Ambient,
+    Scale,
+    FullScreen,
+    Renderer,
+    Level,
+    Relay,
+    Aids,
+    Pace
+};
 
 // $XDG_CONFIG_HOME/valdren/settings.ini ($HOME/.config when XDG_CONFIG_HOME is not an
 // absolute path); empty when no home folder is known.
@@ -74,6 +90,7 @@ class SettingsStore {
     const Settings& Values() const { return values_; }
     // The player changed one setting: it is written at once.
     void SetMuted(bool muted);
+    void SetAids(bool on);
     void SetFullScreen(bool on);
     void SetScale(int scale);
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <functional>
 
+#include "aids.h"
 #include "notice.h"
 #include "version.h"
 #include "windx.h"
@@ -21,6 +22,7 @@ ComputerSettings ComputerSettingsFrom(const Options& options) {
     ParseLevel(options.level, &level);
     settings.level[FRIENDLY] = settings.level[ENEMY] = level;
     settings.seed = options.seed;
+    ParsePace(options.pace, &settings.pace);  // checked by the options and the settings file
     return settings;
 }
 
@@ -76,9 +78,10 @@ bool WindowMatch::Build(const MatchStart& start) {
     if (!replay_ && !network_) PutComputerInFront();
     driver.SetSource(computer_ ? computer_.get() : source_.get());
     AddSound();
+    AddAids();
     driver.SetAfterShownFrame([this](FrameSource& from) {
         AfterShownFrame(from);
-        sound_.AfterShownFrame();
+        sound_.AfterShownFrame();  // and the time of the line M or A shows
     });
     return true;
 }
@@ -119,6 +122,7 @@ void WindowMatch::PutComputerInFront() {
     if (!options_.levelGiven && !settings_.stored.level.empty()) {
         computerOptions.level = settings_.stored.level;  // the level kept in the settings
     }
+    if (computerOptions.pace.empty()) computerOptions.pace = settings_.stored.pace;
     std::function<bool()> recorded;
     if (continued_) recorded = [this] { return !continued_->CaughtUp(); };
     computer_ = std::make_unique<ComputerSource>(continued_ ? source_.get() : &live_,
@@ -146,6 +150,36 @@ void WindowMatch::AddSound() {
     sdl_.SetMuteKey([this] {
         sound_.ToggleMute();
         settings_.store.SetMuted(sound_.Muted());
+    });
+}
+
+// The aids are shown where the settings or the command line say; without a word from either,
+// when the computer plays a side (and in the browser page), never in the plain two-player
+// start, which keeps its every frame. A network match shows none on either side, so that both
+// players see the same picture. A and D only change what this window shows: like M, the game,
+// its records and its replays never see them.
+void WindowMatch::AddAids() {
+    if (network_) {
+        SetAidsShown(false);
+        sdl_.SetLetterKey('a', [this] { TheTimedNotice().Show("No aids in a network match"); });
+        sdl_.SetLetterKey('d', [this] { TheTimedNotice().Show("No aids in a network match"); });
+        return;
+    }
+    SetAidsShown(AidsAtStart(options_, settings_.stored.aids,
+                             computer_ && (computer_->Plays(FRIENDLY) || computer_->Plays(ENEMY))));
+    sdl_.SetLetterKey('a', [this] {
+        SetAidsShown(!AidsShown());
+        settings_.store.SetAids(AidsShown());
+        TheTimedNotice().Show(AidsShown() ? "Aids on. A hides them, D: danger zone"
+                                          : "Aids off. A shows them");
+    });
+    sdl_.SetLetterKey('d', [this] {
+        if (!AidsShown()) {
+            TheTimedNotice().Show("A shows the aids first");
+            return;
+        }
+        SetDangerZoneShown(!DangerZoneShown());
+        TheTimedNotice().Show(DangerZoneShown() ? "Danger zone on. D hides it" : "Danger zone off");
     });
 }
 

@@ -43,6 +43,7 @@ class WindowMatch {
     // a side over in any hotseat match; a record caught up passes it untouched.
     void PutComputerInFront();
     void AddSound();
+    void AddAids();
     void AfterShownFrame(FrameSource& from);
     void ContinueComputer();
 

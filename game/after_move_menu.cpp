@@ -100,6 +100,10 @@ void AfterMoveMenu::ScreenOrigin(int scrollColumn, int scrollRow, int* sx, int* 
 void AfterMoveMenu::Draw(int scrollColumn, int scrollRow) {
     int sx = 0, sy = 0;
     ScreenOrigin(scrollColumn, scrollRow, &sx, &sy);
+    DrawAt(sx, sy);
+}
+
+void AfterMoveMenu::DrawAt(int sx, int sy) {
     Tavrik.DrawSolid(sx, sy, &backgroundImage);
     if (!attackAvailable) Tavrik.DrawSolid(sx, sy, &unavailableImage);
     if (!magicAvailable) Tavrik.DrawSolid(sx, sy + kItemHeight, &unavailableImage);

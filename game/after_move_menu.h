@@ -21,6 +21,11 @@ public:
     int GetSelection() const { return selection; }
     int Update();
     void Draw(int scrollColumn, int scrollRow);
+    // Drawn with its top left corner at screen pixel (sx, sy) (the aids may place it aside).
+    void DrawAt(int sx, int sy);
+    // Where the game places it on the screen, and its size: clicks are read there.
+    void ScreenOrigin(int scrollColumn, int scrollRow, int* sx, int* sy) const;
+    int Width() const { return backgroundImage.width > 0 ? backgroundImage.width : 120; }
     // Whether an item can be chosen: Attack and Magic only when offered.
     bool Available(int item) const;
     // The item under screen pixel (x, y) where the menu is drawn, or -1.
@@ -38,9 +43,6 @@ public:
     char itemText[4][7] = {};
     Image backgroundImage, selectionImage, unavailableImage;
     BitmapFont font;
-
-private:
-    void ScreenOrigin(int scrollColumn, int scrollRow, int* sx, int* sy) const;
 };
 
 extern class AfterMoveMenu AfterMoveMenu;

@@ -122,7 +122,6 @@ bool FootfallOf(int32_t column, int32_t row, SoundEffect* effect) {
 // Half of a step's 30 frames of sliding.
 constexpr int kHalfStep = 15;
 // How long the mute notice shows: two seconds.
-constexpr int kNoticeFrames = 120;
 
 }  // namespace
 
@@ -225,17 +224,11 @@ void MatchSound::Ambient(int32_t state, bool quiet) {
 void MatchSound::ToggleMute() {
     settings_.muted = !settings_.muted;
     mixer_.SetMuted(settings_.muted);
-    const std::string& showing = NoticeText(NoticePlace::Bottom);
-    if (noticeFrames_ == 0 || showing != noticeText_) noticeBefore_ = showing;
-    noticeText_ = settings_.muted ? "Sound off. M turns it on" : "Sound on. M turns it off";
-    if (!device_) noticeText_ = "No sound device";
-    SetNotice(NoticePlace::Bottom, noticeText_);
-    noticeFrames_ = kNoticeFrames;
+    TheTimedNotice().Show(!device_          ? "No sound device"
+                          : settings_.muted ? "Sound off. M turns it on"
+                                            : "Sound on. M turns it off");
 }
 
 void MatchSound::AfterShownFrame() {
-    if (noticeFrames_ == 0 || --noticeFrames_ > 0) return;
-    // Gives back what was shown before, unless something else has replaced the notice since.
-    if (NoticeText(NoticePlace::Bottom) == noticeText_)
-        SetNotice(NoticePlace::Bottom, noticeBefore_);
+    TheTimedNotice().AfterShownFrame();
 }

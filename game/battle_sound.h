@@ -80,6 +80,4 @@ class MatchSound : public FrameObserver {
     int halfStepIn_ = 0;                          // frames to the footfall in the middle of a step
     int32_t walkerColumn_ = -1, walkerRow_ = -1;  // the tile the walker is stepping onto
     bool ambientOn_ = false;
-    int noticeFrames_ = 0;
-    std::string noticeText_, noticeBefore_;
 };

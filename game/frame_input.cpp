@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "aids.h"
 #include "pointer.h"
 #include "pointer_control.h"
 #include "step_events.h"
@@ -21,6 +22,9 @@ void CaptureLiveInput(FrameInput* input) {
     g_pointerEvents = Pointer.events;
     pointer.x = static_cast<int16_t>(Pointer.x);
     pointer.y = static_cast<int16_t>(Pointer.y);
+    // Over a menu the aids drew aside, the input holds where the game has it, so the match
+    // reads the same click with the aids shown or hidden, live, replayed or on the network.
+    MapPointerThroughAids(&pointer.x, &pointer.y);
     pointer.left = Pointer.left ? 1 : 0;
     pointer.right = Pointer.right ? 1 : 0;
 }
@@ -40,4 +44,5 @@ void StepFrame(const FrameInput& input) {
 void ResetFrameInput() {
     g_pointerEvents = 0;
     ResetPointerControl();
+    ResetNextCharacterKey();
 }

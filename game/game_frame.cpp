@@ -1,6 +1,7 @@
 // The game's side of the engine contract: setup once, then one frame per idle turn of the
 // main loop; and the reloads of a scenario (Next Map, and the next match after a result).
 #include "after_move_menu.h"
+#include "aids.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
 #include "combat.h"
@@ -91,10 +92,13 @@ void RestartScenario() {
 void DrawScene() {
     BattleMap.Draw(ScrollX, ScrollY, TerrainGrid);
     DrawOverlayLayer();
+    DrawAidsOnTiles();
     if (CursorShown(GameState)) MapCursor.Draw(ScrollX, ScrollY);
     for (Character& c : FriendlyRoster) c.Draw(ScrollX, ScrollY);
     for (Character& c : EnemyRoster) c.Draw(ScrollX, ScrollY);
+    DrawAidsOnCharacters();
     DrawTopLayer();
+    DrawAidsPanels();
 }
 
 int GameFrame() {

@@ -46,6 +46,7 @@ void ClearNotices() {
     Notices& n = TheNotices();
     n.text[0].clear();
     n.text[1].clear();
+    TheTimedNotice() = TimedNotice{};
 }
 
 void DrawNotices() {
@@ -65,4 +66,22 @@ void DrawNotices() {
         const int x = width < SCREEN_SIZE ? (SCREEN_SIZE - width) / 2 : 0;
         n.font.DrawText(n.text[i].c_str(), x, top + 5, SCREEN_SIZE);
     }
+}
+
+TimedNotice& TheTimedNotice() {
+    static TimedNotice notice;
+    return notice;
+}
+
+void TimedNotice::Show(const std::string& text) {
+    const std::string& showing = NoticeText(NoticePlace::Bottom);
+    if (frames_ == 0 || showing != text_) before_ = showing;
+    text_ = text;
+    SetNotice(NoticePlace::Bottom, text_);
+    frames_ = kFrames;
+}
+
+void TimedNotice::AfterShownFrame() {
+    if (frames_ == 0 || --frames_ > 0) return;
+    if (NoticeText(NoticePlace::Bottom) == text_) SetNotice(NoticePlace::Bottom, before_);
 }

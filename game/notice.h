@@ -16,3 +16,19 @@ void ClearNotices();
 
 // Draws the notices into the locked back buffer.
 void DrawNotices();
+
+// A line at the bottom for a couple of seconds (M's sound line, A's aids line), then what was
+// shown before it comes back, unless something else replaced the line meanwhile. One for the
+// program, so that one such line following another gives back what was there before both.
+class TimedNotice {
+  public:
+    static constexpr int kFrames = 120;
+    void Show(const std::string& text);
+    // After every shown frame: the line's time runs out.
+    void AfterShownFrame();
+
+  private:
+    int frames_ = 0;
+    std::string text_, before_;
+};
+TimedNotice& TheTimedNotice();

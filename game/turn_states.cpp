@@ -4,6 +4,7 @@
 #include "turn_states.h"
 
 #include "after_move_menu.h"
+#include "aids.h"
 #include "attribute_panel.h"
 #include "battle_now.h"
 #include "step_events.h"
@@ -25,6 +26,12 @@ namespace {
 
 constexpr int KEY_ENTER = win::VK_RETURN;
 constexpr int KEY_ESCAPE = win::VK_ESCAPE;
+constexpr int KEY_NEXT = 'N';
+
+// N was down on the frame before: a press is taken once, however long the key is held. It is
+// read from the frame's input like every key, so records, replays and the network carry it.
+constinit bool g_nextWasDown = false;
+constinit bool g_nextPressed = false;
 
 int32_t& SelectedOf(Side side) {
     return side == FRIENDLY ? SelectedFriendly : SelectedEnemy;
@@ -67,7 +74,25 @@ bool StandsOn(const Character& c, int column, int row) {
 
 // --- update handlers ------------------------------------------------------------------------
 
+// N: the cursor to the next character of the side still to act, after the one under it in
+// roster order (from the first when none is); nothing when all have acted.
+void CursorToNextToAct(Side side) {
+    const Roster& own = RosterOf(side);
+    int from = -1;
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (StandsOn(own[i], MapCursor.GetColumn(), MapCursor.GetRow())) from = i;
+    }
+    for (int step = 1; step <= ROSTER_SIZE; ++step) {
+        const Character& c = own[(from + step + ROSTER_SIZE) % ROSTER_SIZE];
+        if (c.removed || c.done || !OnMap(c.x, c.y)) continue;
+        MapCursor.column = c.x;
+        MapCursor.row = c.y;
+        return;
+    }
+}
+
 void Idle(Side side) {
+    if (g_nextPressed) CursorToNextToAct(side);
     const int key = MapCursor.Update();
     FollowCursor();
     RunIdleAnimation();
@@ -401,12 +426,20 @@ bool SplitState(int state, Side* side, int* relative) {
 
 }  // namespace
 
+void ResetNextCharacterKey() {
+    g_nextWasDown = false;
+    g_nextPressed = false;
+}
+
 void RunIdleAnimation() {
     for (Character& c : FriendlyRoster) c.IdleBob();
     for (Character& c : EnemyRoster) c.IdleBob();
 }
 
 void UpdateTurnState() {
+    const bool nextDown = Tavrik.keyState[KEY_NEXT] != 0;
+    g_nextPressed = nextDown && !g_nextWasDown;
+    g_nextWasDown = nextDown;
     if (GameState == STATE_HELP) {
         Help();
         return;
@@ -456,9 +489,12 @@ void DrawTopLayer() {
         case STATE_OWN_PANEL:
             AttributePanel.Draw(Actor(side));
             break;
-        case STATE_AFTER_MOVE_MENU:
-            AfterMoveMenu.Draw(ScrollX, ScrollY);
+        case STATE_AFTER_MOVE_MENU: {
+            int sx = 0, sy = 0;
+            MenuOrigin(&sx, &sy);
+            AfterMoveMenu.DrawAt(sx, sy);
             break;
+        }
         case STATE_ATTACK_PLAYING:
         case STATE_SPELL_PLAYING:
             Combat.Draw(ScrollX, ScrollY);

@@ -24,6 +24,8 @@ enum TurnState {
 };
 
 void UpdateTurnState();
+// Forgets whether the next-character key was down (a new program start, or a test).
+void ResetNextCharacterKey();
 void DrawOverlayLayer();
 void DrawTopLayer();
 bool CursorShown(int state);

@@ -51,6 +51,41 @@ TEST(OptionsTest, AcceptedForms) {
     EXPECT_FALSE(Parse({}).options.help);
 }
 
+TEST(OptionsTest, AidsAndPace) {
+    EXPECT_EQ(Parse({}).options.aids, -1);
+    EXPECT_EQ(Parse({"--aids=on"}).options.aids, 1);
+    EXPECT_EQ(Parse({"--aids=off"}).options.aids, 0);
+    EXPECT_EQ(Parse({}).options.pace, "");
+    for (const char* pace : {"watch", "fast", "instant"}) {
+        EXPECT_EQ(Parse({std::string("--pace=") + pace}).options.pace, pace);
+    }
+    const std::string help = app::HelpText("valdren");
+    EXPECT_NE(help.find("--aids on|off"), std::string::npos);
+    EXPECT_NE(help.find("--pace PACE"), std::string::npos);
+}
+
+// --aids wins, then the settings file's aids=, then the match: on where the computer plays, off
+// in the plain two-player start, which keeps its every frame.
+TEST(OptionsTest, AidsAtStartFollowTheOptionThenTheSettingsThenTheMatch) {
+    const struct {
+        std::vector<std::string> words;
+        int stored;
+        bool computer;
+        bool shown;
+    } cases[] = {
+        {{}, -1, false, false},
+        {{}, -1, true, true},
+        {{}, 0, true, false},
+        {{}, 1, false, true},
+        {{"--aids=off"}, 1, true, false},
+        {{"--aids=on"}, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app::AidsAtStart(Parse(c.words).options, c.stored, c.computer), c.shown)
+            << c.stored << " " << c.computer;
+    }
+}
+
 TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
     const struct {
         std::vector<std::string> words;
@@ -77,6 +112,9 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--host=7a"}, "invalid value '7a' for --host: the port must be a number from 1 to 65535"},
         {{"--host=-1"}, "invalid value '-1' for --host: the port must be a number from 1 to 65535"},
         {{"--join"}, "option '--join' needs a value"},
+        {{"--aids=maybe"}, "invalid value 'maybe' for --aids: use on or off"},
+        {{"--aids"}, "option '--aids' needs a value"},
+        {{"--pace=slow"}, "invalid value 'slow' for --pace: use watch, fast or instant"},
         {{"--join="}, "invalid value '' for --join: an empty value"},
         {{"--join=:7207"}, "invalid value ':7207' for --join: no host before the port"},
         {{"--join=box:"}, "invalid value 'box:' for --join: the port must be a number from 1 to 65535"},
@@ -258,7 +296,7 @@ TEST(OptionsTest, ComputerOptions) {
     for (const std::string ignored :
          {"--continue", "--continue=m.vrec", "--script=m.vrec", "--frame-log=f.txt",
           "--renderer=software", "--scale-mode=integer", "--scale=2", "--volume=10", "--mute",
-          "--ambient=off"}) {
+          "--ambient=off", "--aids=on", "--pace=instant"}) {
         const Parsed parsed = Parse({"--headless", "--computer=both", "--matches=2", ignored});
         EXPECT_FALSE(parsed.ok) << ignored;
         EXPECT_EQ(parsed.error, ignored.substr(0, ignored.find('=')) +

@@ -30,7 +30,7 @@ namespace app {
 void PrintTo(const Settings& s, std::ostream* out) {
     *out << "{volume=" << s.volume << " mute=" << s.muted << " ambient=" << s.ambient
          << " scale=" << s.scale << " fullscreen=" << s.fullScreen << " renderer=" << s.renderer
-         << " level=" << s.level << "}";
+         << " level=" << s.level << " aids=" << s.aids << " pace=" << s.pace << "}";
 }
 
 }  // namespace app
@@ -79,10 +79,13 @@ TEST(SettingsTest, WhatIsWrittenIsReadBack) {
     changed.renderer = "software";
     changed.level = "hard";
     changed.relay = "ws://relay.example:7210";
+    changed.aids = 0;
+    changed.pace = "instant";
     const app::SettingKey keys[] = {app::SettingKey::Volume,     app::SettingKey::Mute,
                                     app::SettingKey::Ambient,    app::SettingKey::Scale,
                                     app::SettingKey::FullScreen, app::SettingKey::Renderer,
-                                    app::SettingKey::Level,      app::SettingKey::Relay};
+                                    app::SettingKey::Level,      app::SettingKey::Relay,
+                                    app::SettingKey::Aids,       app::SettingKey::Pace};
     const std::string path = TestDirectory() + "/config/valdren/settings.ini";
     // The first key makes the whole file, with the defaults for the rest.
     std::string error;
@@ -161,6 +164,17 @@ TEST(SettingsTest, WordsAreReadWithoutRegardToCase) {
         {"renderer=Software", With([](app::Settings& s) { s.renderer = "software"; }), ""},
         {"Volume=40", With([](app::Settings& s) { s.volume = 40; }), ""},
         {"FULLSCREEN=TRUE", With([](app::Settings& s) { s.fullScreen = true; }), ""},
+        {"aids=On", With([](app::Settings& s) { s.aids = 1; }), ""},
+        {"aids=no", With([](app::Settings& s) { s.aids = 0; }), ""},
+        {"aids=", {}, ""},
+        {"pace=Instant", With([](app::Settings& s) { s.pace = "instant"; }), ""},
+        {"pace=Watch", With([](app::Settings& s) { s.pace = "watch"; }), ""},
+        {"aids=sometimes",
+         {},
+         ":1: \"sometimes\" for aids is not on or off, or nothing: aids keeps its default"},
+        {"pace=slow",
+         {},
+         ":1: \"slow\" for pace is not watch, fast or instant: pace keeps its default"},
         {"level=impossible",
          {},
          ":1: \"impossible\" for level is not easy, normal or hard (or random or greedy), or "

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +32,7 @@
 #include "notice.h"
 #include "outlook.h"
 #include "scenario_fixture.h"
+#include "support/program_state.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
 #include "terrain.h"
@@ -393,6 +395,78 @@ class ComputerMatchTest : public GameTest {
         EXPECT_EQ(decided, 2 * 4 * matches);
     }
 };
+
+// A match normal plays against itself from each scenario's start, through the computer's source
+// at each pace, as the window shows it: how many frames are shown from one End Turn to the
+// next. At watch every frame of the match is shown; at fast five to a shown frame, so a
+// whole turn is shown in under 15 seconds (900 frames at 60 a second); at instant a whole turn
+// is stepped within one shown frame. The longest turn of each and the time the longest instant
+// frame took are printed (the README's thinking-time figures).
+TEST_F(ComputerMatchTest, AWholeTurnIsShortAtFastAndOneShownFrameAtInstant) {
+    for (int scenario : {1, 2}) {
+        int64_t stepped[3] = {};
+        for (Pace pace : {Pace::Watch, Pace::Fast, Pace::Instant}) {
+            // Each pace plays the same match: from the state of a program start.
+            Tavrik.CleanUp();
+            ResetProgramState();
+            platform::SetHost(&host);
+            SetUpGame();
+            StartScenarioForComputer(scenario);
+            ComputerSettings settings;
+            settings.plays[FRIENDLY] = settings.plays[ENEMY] = true;
+            settings.seed = 5;
+            settings.worker = false;
+            settings.pace = pace;
+            LiveSource live;
+            ComputerSource source(&live, settings);
+            int longest = 0, shownThisTurn = 0, turns = 0, mostPerShown = 0;
+            double slowestMs = 0;
+            for (int shown = 0; shown < 400000 && !MatchDecided() && MatchTurnCount() <= 30;
+                 ++shown) {
+                const auto start = std::chrono::steady_clock::now();
+                source.BeginShownFrame(FrameInput{});
+                FrameInput input;
+                bool turnEnded = false;
+                int frames = 0;
+                while (source.NextFrame(&input)) {
+                    // A turn ends where End Turn is chosen and the banner shows.
+                    turnEnded |= StepAndObserve(input, &source, {}).enteredEndOfTurn;
+                    ++frames;
+                }
+                const std::chrono::duration<double, std::milli> took =
+                    std::chrono::steady_clock::now() - start;
+                slowestMs = std::max(slowestMs, took.count());
+                stepped[static_cast<int>(pace)] += frames;
+                mostPerShown = std::max(mostPerShown, frames);
+                ++shownThisTurn;
+                if (turnEnded) {
+                    longest = std::max(longest, shownThisTurn);
+                    shownThisTurn = 0;
+                    ++turns;
+                }
+            }
+            std::printf(
+                "scenario %d, pace %s: %d turns, the longest shown in %d frames (%.1f s at "
+                "60 a second); slowest shown frame %.1f ms\n",
+                scenario, PaceName(pace), turns, longest, longest / 60.0, slowestMs);
+            ASSERT_GT(turns, 5);
+            switch (pace) {
+                case Pace::Watch:
+                    EXPECT_EQ(mostPerShown, 1);
+                    break;
+                case Pace::Fast:
+                    EXPECT_EQ(mostPerShown, ComputerHand::kFastFrames);
+                    EXPECT_LT(longest, 15 * 60);
+                    break;
+                case Pace::Instant:
+                    EXPECT_EQ(longest, 1);
+                    break;
+            }
+        }
+        // Fast shows the same frames as watch, more of them to a shown frame.
+        EXPECT_EQ(stepped[static_cast<int>(Pace::Fast)], stepped[static_cast<int>(Pace::Watch)]);
+    }
+}
 
 // The long run: VALDREN_COMPUTER_SOAK_MATCHES matches per level and scenario (default 25).
 class ComputerSoakTest : public ComputerMatchTest {};

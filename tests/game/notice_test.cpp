@@ -50,4 +50,22 @@ TEST_F(NoticeTest, ANoticeIsDrawnOnlyWhileSetAndChangesNothingOfTheMatch) {
     EXPECT_EQ(Frame(), plain);
 }
 
+// M's line and then A's, each for a while: once both have run out the line before them is back.
+TEST_F(NoticeTest, TimedLinesOneAfterAnotherGiveBackTheLineBefore) {
+    SetNotice(NoticePlace::Bottom, "Replay");
+    TheTimedNotice().Show("Sound off. M turns it on");
+    for (int i = 0; i < 30; ++i) TheTimedNotice().AfterShownFrame();
+    TheTimedNotice().Show("Aids on. A hides them, D: danger zone");
+    EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Aids on. A hides them, D: danger zone");
+    for (int i = 1; i < TimedNotice::kFrames; ++i) TheTimedNotice().AfterShownFrame();
+    EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Aids on. A hides them, D: danger zone");
+    TheTimedNotice().AfterShownFrame();
+    EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Replay");
+    // A line set meanwhile by someone else stays.
+    TheTimedNotice().Show("Sound on. M turns it off");
+    SetNotice(NoticePlace::Bottom, "Replay ended. Escape closes");
+    for (int i = 0; i < TimedNotice::kFrames; ++i) TheTimedNotice().AfterShownFrame();
+    EXPECT_EQ(NoticeText(NoticePlace::Bottom), "Replay ended. Escape closes");
+}
+
 }  // namespace

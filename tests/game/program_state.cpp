@@ -1,6 +1,7 @@
 // The game's global state as at program start, for every test of the game (see
 // support/program_state.h).
 #include "after_move_menu.h"
+#include "aids.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
 #include "combat.h"
@@ -34,8 +35,9 @@ void ResetProgramState() {
                     Combat, AfterMoveMenu, EscapeMenu, BattleMap, AttributePanel, HelpScreen,
                     TurnBanner, ResultScreen, Tavrik, DebugLog);
     // What the game's files keep to themselves, each by its own reset.
-    ResetFrameInput();  // the frame capture and the pointer control
+    ResetFrameInput();  // the frame capture, the pointer control and the next-character key
     matches::ResetMatchSession();  // the driver, its source and observers
     ClearNotices();
+    ResetAids();
     ResetEngineState();
 }

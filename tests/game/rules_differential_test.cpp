@@ -3,7 +3,8 @@
 // presses (the cursor tile by tile, Enter, the menu, the target, End Turn from the Escape menu
 // and the banner), and through rules::Apply on a copy of the battle. After each order the
 // battle the game holds must equal the rules' in every field: tiles, hit and magic points, done
-// and removed, the side to move, the turn, the result, the tallies.
+// and removed, the side to move, the turn, the result, the tallies. Before every blow and spell
+// the aids' forecast of it is read, and it must be what then happens.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "after_move_menu.h"
+#include "aids.h"
 #include "battle_now.h"
 #include "escape_menu.h"
 #include "frame_input.h"
@@ -148,8 +150,19 @@ class RulesDifferentialTest : public GameTest {
         const Character& target = OpponentsOf(side)[order.target];
         CursorTo(target.x, target.y);
         if (HasFatalFailure()) return;
+        // The aids' forecast of this blow or spell, checked below against what it does.
+        const ShownForecast forecast = ForecastUnderCursor();
+        ASSERT_TRUE(forecast.shown) << Describe(order);
+        EXPECT_EQ(forecast.spell, order.action == Action::Magic);
+        EXPECT_EQ(forecast.target, order.target);
         Press(win::VK_RETURN);
         RunUntil({STATE_IDLE, STATE_RESULT});
+        const Character& actor_ = RosterOf(side)[order.index];
+        EXPECT_EQ(target.hp, forecast.targetHpAfter) << Describe(order);
+        EXPECT_EQ(target.removed, forecast.targetFalls) << Describe(order);
+        EXPECT_EQ(actor_.hp, forecast.actorHpAfter) << Describe(order);
+        EXPECT_EQ(actor_.removed, forecast.actorFalls) << Describe(order);
+        ++forecasts_;
     }
 
     // Plays `orders` random legal orders from the game as it stands, comparing after each.
@@ -180,6 +193,7 @@ class RulesDifferentialTest : public GameTest {
     // Orders played: End Turns, Rests, Attacks, Magics; and matches played to their end.
     int played_[4] = {};
     int decided_ = 0;
+    int forecasts_ = 0;  // forecasts shown and then played
 
     void LeaveHelp() {
         Frame();  // a key already down on the first frame is not taken
@@ -201,8 +215,11 @@ TEST_F(RulesDifferentialTest, TheGameAndTheRulesAgreeOnBothScenarios) {
             PlayAndCompare(seed, 1000);
         }
     }
-    std::printf("%d End Turns, %d Rests, %d Attacks, %d spells; %d matches to a result\n",
-                played_[0], played_[1], played_[2], played_[3], decided_);
+    std::printf(
+        "%d End Turns, %d Rests, %d Attacks, %d spells; %d matches to a result; %d "
+        "forecasts played\n",
+        played_[0], played_[1], played_[2], played_[3], decided_, forecasts_);
+    EXPECT_EQ(forecasts_, played_[2] + played_[3]);
 }
 
 // What rosters can hold that the game's own never do: hit points at or below zero, no reach,
@@ -276,8 +293,11 @@ TEST_F(RulesDifferentialTest, TheGameAndTheRulesAgreeOnOddRosters) {
         LeaveHelp();
         PlayAndCompare(seed, 1000);
     }
-    std::printf("%d End Turns, %d Rests, %d Attacks, %d spells; %d matches to a result\n",
-                played_[0], played_[1], played_[2], played_[3], decided_);
+    std::printf(
+        "%d End Turns, %d Rests, %d Attacks, %d spells; %d matches to a result; %d "
+        "forecasts played\n",
+        played_[0], played_[1], played_[2], played_[3], decided_, forecasts_);
+    EXPECT_EQ(forecasts_, played_[2] + played_[3]);
 }
 
 }  // namespace

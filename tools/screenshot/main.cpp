@@ -12,6 +12,9 @@
 //   shot:NAME                      write the last presented frame as OUTPUT_FOLDER/NAME.png
 //   f2 space                       press the key: F2 hands the side whose turn it is to the
 //                                  computer (normal level) and back, as in the program
+//   pace:watch|fast|instant        the computer's pace, for the whole run (watch unless given)
+//   aids:on|off danger:on|off      show or hide the aids, the danger zone, from here on
+//   next                           press N: the cursor to the next character still to act
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +23,7 @@
 #include <map>
 #include <string>
 
+#include "aids.h"
 #include "computer_source.h"
 #include "frame_driver.h"
 #include "game_state.h"
@@ -30,9 +34,9 @@
 namespace {
 
 const std::map<std::string, int> kKeys = {
-    {"enter", win::VK_RETURN}, {"esc", win::VK_ESCAPE}, {"left", win::VK_LEFT},
-    {"right", win::VK_RIGHT},  {"up", win::VK_UP},      {"down", win::VK_DOWN},
-    {"f2", win::VK_F2},        {"space", win::VK_SPACE},
+    {"enter", win::VK_RETURN}, {"esc", win::VK_ESCAPE},  {"left", win::VK_LEFT},
+    {"right", win::VK_RIGHT},  {"up", win::VK_UP},       {"down", win::VK_DOWN},
+    {"f2", win::VK_F2},        {"space", win::VK_SPACE}, {"next", 'N'},
 };
 
 bool Schedule(platform::HeadlessPlatform& host, const std::string& word, const std::string& out) {
@@ -51,6 +55,15 @@ bool Schedule(platform::HeadlessPlatform& host, const std::string& word, const s
         } else {
             host.Click(x, y, verb == "rclick");
         }
+    } else if ((verb == "aids" || verb == "danger") && (arg == "on" || arg == "off")) {
+        const bool on = arg == "on";
+        host.Call([verb, on] { verb == "aids" ? SetAidsShown(on) : SetDangerZoneShown(on); });
+    } else if (verb == "pace") {
+        Pace pace;
+        if (!ParsePace(arg, &pace)) {
+            std::fprintf(stderr, "valdren-shot: unknown pace '%s'\n", arg.c_str());
+            return false;
+        }  // taken before the run starts
     } else if (verb == "frames" && !arg.empty()) {
         host.RunFrames(std::atoi(arg.c_str()));
     } else if (verb == "shot" && !arg.empty()) {
@@ -85,7 +98,12 @@ int main(int argc, char** argv) {
     platform::SetHost(&host);
     // The computer player in front of live play, as the program composes it.
     LiveSource live;
-    ComputerSource computer(&live, ComputerSettings{});
+    ComputerSettings settings;
+    for (int i = 3; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.rfind("pace:", 0) == 0) ParsePace(word.substr(5), &settings.pace);
+    }
+    ComputerSource computer(&live, settings);
     TheFrameDriver().SetSource(&computer);
     host.RunFrames(1);  // the first frame after setup
     for (int i = 3; i < argc; ++i) {

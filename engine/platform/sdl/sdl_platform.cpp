@@ -406,6 +406,13 @@ bool SdlPlatform::SwallowKey(const SDL_KeyboardEvent& event) {
         if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
         return true;
     }
+    for (const LetterKey& key : letterKeys_) {
+        const bool plain = !(event.keysym.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI));
+        if (event.type != SDL_KEYDOWN || sym != key.letter || !plain) continue;
+        if (!event.repeat) key.onPress();
+        if (swallowed == swallowedKeys_.end()) swallowedKeys_.push_back(sym);
+        return true;
+    }
     if (swallowed == swallowedKeys_.end()) return false;
     // The toggle's key is swallowed until released, Alt or not.
     if (event.type == SDL_KEYUP) swallowedKeys_.erase(swallowed);

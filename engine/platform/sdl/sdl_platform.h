@@ -95,6 +95,11 @@ public:
     // M (without Ctrl, Alt or the logo key) calls onMute instead of reaching the game, as the
     // full-screen keys do; without a handler M is an ordinary key.
     void SetMuteKey(std::function<void()> onMute) { muteKey_ = std::move(onMute); }
+    // Another letter key that only changes what is shown (the aids): like M, pressed without
+    // Ctrl, Alt or the logo key it calls `onPress` and never reaches the game.
+    void SetLetterKey(char letter, std::function<void()> onPress) {
+        letterKeys_.push_back({letter, std::move(onPress)});
+    }
     static bool IsMuteKey(int32_t sdlKey, uint16_t modifiers);
     // Told after the player switched full screen on (true) or off.
     void SetFullScreenChanged(std::function<void(bool)> changed) {
@@ -192,6 +197,11 @@ private:
     const uint32_t* iconPixels_ = nullptr;
     int iconSize_ = 0;
     std::function<void()> muteKey_;
+    struct LetterKey {
+        char letter;
+        std::function<void()> onPress;
+    };
+    std::vector<LetterKey> letterKeys_;
     std::function<void(bool)> fullScreenChanged_;
     int baseWidth_ = 0;  // the main window's width as the engine asked for it
     int closingScale_ = 0;
