@@ -8,6 +8,8 @@
 
 #include "match_files.h"
 #include "record_sources.h"
+#include "scenario_choice.h"
+#include "scenario_play.h"
 #include "state_folder.h"
 #include "version.h"
 
@@ -42,6 +44,19 @@ void PrepareMatch(const Options& options) {
     MatchStart& start = TheMatchStart();
     std::string error, warning;
     const bool network = options.hosting || !options.joinHost.empty();
+    const bool fresh = options.replayFile.empty() && options.continueFile.empty() &&
+                       !options.continueMatch && options.scriptFile.empty();
+    if (network) {
+        // Both sides must walk the same scenarios, so a network match plays the built-in ones.
+        std::string reason;
+        if (!ChooseMatchScenarios(ListScenarios({}), options.scenario, &reason)) Refuse(reason);
+        if (StartScenarioIndex() >= static_cast<int32_t>(BuiltInScenarios().size())) {
+            Refuse("a network match plays the built-in scenarios 1 and 2 only");
+        }
+    } else if (fresh) {
+        std::string reason;
+        if (!ChooseMatchScenarios(AllScenarios(), options.scenario, &reason)) Refuse(reason);
+    }
     if (network) {
         start.matchesFolder = StateFolder("matches", &error);
         if (start.matchesFolder.empty()) {
