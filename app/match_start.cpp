@@ -50,8 +50,8 @@ void PrepareMatch(const Options& options) {
         // Both sides must walk the same scenarios, so a network match plays the built-in ones.
         std::string reason;
         if (!ChooseMatchScenarios(ListScenarios({}), options.scenario, &reason)) Refuse(reason);
-        if (StartScenarioIndex() >= static_cast<int32_t>(BuiltInScenarios().size())) {
-            Refuse("a network match plays the built-in scenarios 1 and 2 only");
+        if (StartScenarioIndex() != 0) {
+            Refuse("a network match starts on the first scenario; Next Map leads to the second");
         }
     } else if (fresh) {
         std::string reason;
@@ -91,6 +91,12 @@ void PrepareMatch(const Options& options) {
     }
     start.record = LoadRecordForGame(start.path, VALDREN_VERSION, &error, &warning);
     if (!start.record) Refuse(start.path + ": " + error);
+    // A replayed or continued match walks the scenarios it was played on, as the record holds
+    // them, whatever the folders hold now.
+    if (!network) {
+        RecordedScenarios recorded = ScenariosOfRecord(*start.record);
+        SetMatchScenarios(std::move(recorded.added), recorded.start);
+    }
     if (!warning.empty())
         std::fprintf(stderr, "valdren: %s: %s\n", start.path.c_str(), warning.c_str());
 }

@@ -1,6 +1,7 @@
 #include "scenario_check.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "terrain.h"
@@ -55,7 +56,16 @@ void CheckCharacter(const Scenario& s, Side side, int i, std::vector<ScenarioPro
                                      std::to_string(b.most)});
         }
     }
-    if (!c.picture[0]) problems->push_back({file, c.line, entry + " names no picture"});
+    // The picture's name makes file names under images/chars/: no folders, nothing hidden.
+    bool plainPicture = c.picture[0] != '\0';
+    for (const char* p = c.picture; *p; ++p) {
+        plainPicture = plainPicture &&
+                       (std::isalnum(static_cast<unsigned char>(*p)) || *p == '_' || *p == '-');
+    }
+    if (!plainPicture) {
+        problems->push_back(
+            {file, c.line, entry + ": the picture's name must be letters, digits, '_' and '-'"});
+    }
     if (!OnMap(c.unit.x, c.unit.y)) {
         problems->push_back(
             {file, c.line, entry + " stands on " + Tile(c.unit.x, c.unit.y) + ", off the map"});

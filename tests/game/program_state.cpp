@@ -1,8 +1,11 @@
 // The game's global state as at program start, for every test of the game (see
 // support/program_state.h).
+#include "support/program_state.h"
+
 #include "after_move_menu.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
+#include "battle_result.h"
 #include "combat.h"
 #include "debug_log.h"
 #include "escape_menu.h"
@@ -12,14 +15,13 @@
 #include "help_screen.h"
 #include "map_cursor.h"
 #include "match_harness.h"
-#include "battle_result.h"
 #include "movement_rules.h"
 #include "notice.h"
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
 #include "route.h"
-#include "support/program_state.h"
+#include "scenario_play.h"
 #include "turn_banner.h"
 #include "windx.h"
 
@@ -37,5 +39,6 @@ void ResetProgramState() {
     ResetFrameInput();  // the frame capture and the pointer control
     matches::ResetMatchSession();  // the driver, its source and observers
     ClearNotices();
+    SetMatchScenarios({}, 0);  // the built-in two, the match on the first
     ResetEngineState();
 }

@@ -30,13 +30,7 @@ Scenario Skirmish() {
     return s;
 }
 
-class ScenarioPlayTest : public GameTest {
-  protected:
-    void TearDown() override {
-        SetMatchScenarios({}, 0);
-        GameTest::TearDown();
-    }
-};
+using ScenarioPlayTest = GameTest;
 
 TEST_F(ScenarioPlayTest, AMatchStartsOnTheChosenScenarioWithItsSmallerSides) {
     SetMatchScenarios({Skirmish()}, 2);
