@@ -70,11 +70,37 @@ bool Listed(const std::vector<ListedScenario>& list, const std::string& name) {
                        [&](const ListedScenario& l) { return l.scenario.name == name; });
 }
 
-ListedScenario FromFolder(const std::string& name, const std::string& path,
-                          const std::vector<ListedScenario>& before) {
+// Characters whose pictures the game folder lacks would be drawn as nothing after an error box
+// at every load: said here instead. Only where the working directory is a game folder (it
+// holds images/chars/), since the list is also read without one.
+void CheckPictures(ListedScenario* listed) {
+    std::error_code error;
+    if (!std::filesystem::is_directory("images/chars", error)) return;
+    const Scenario& s = listed->scenario;
+    for (Side side : {FRIENDLY, ENEMY}) {
+        for (int i = 0; i < s.sideSize[side]; ++i) {
+            const ScenarioCharacter& c = s.characters[side][i];
+            const std::string picture = std::string("images/chars/") + c.picture + "_d.tif";
+            if (!c.picture[0] || std::filesystem::exists(picture, error)) continue;
+            listed->problems.push_back({s.rosterFiles[side], c.line,
+                                        "entry " + std::to_string(i + 1) +
+                                            ": the game has no pictures named " + c.picture +
+                                            " (no " + picture + ")"});
+        }
+    }
+}
+
+ListedScenario ReadListed(const std::string& name, const std::string& path) {
     ListedScenario listed;
     listed.where = path;
     ReadScenarioFolder(name, path, &listed.scenario, &listed.problems);
+    if (listed.problems.empty()) CheckPictures(&listed);
+    return listed;
+}
+
+ListedScenario FromFolder(const std::string& name, const std::string& path,
+                          const std::vector<ListedScenario>& before) {
+    ListedScenario listed = ReadListed(name, path);
     if (!GoodName(name)) {
         listed.problems.insert(listed.problems.begin(),
                                {path, 0,
@@ -134,10 +160,7 @@ int ChooseScenario(std::vector<ListedScenario>* list, const std::string& text,
         std::string path = text;
         while (path.size() > 1 && path.back() == '/') path.pop_back();
         const std::string name = path.substr(path.find_last_of('/') + 1);
-        ListedScenario listed;
-        listed.where = path;
-        ReadScenarioFolder(name, path, &listed.scenario, &listed.problems);
-        list->push_back(listed);
+        list->push_back(ReadListed(name, path));
         index = static_cast<int>(list->size()) - 1;
     } else {
         for (size_t i = 0; i < list->size() && index < 0; ++i) {

@@ -261,6 +261,18 @@ TEST_F(ScenarioFolderTest, TheListHoldsBuiltInShippedAndOwnScenariosAndChoosesAm
     Make(root_ / "elsewhere/duel");
     EXPECT_EQ(ChooseScenario(&list, (root_ / "elsewhere/duel/").string(), &reason), 7);
     EXPECT_EQ(list[7].scenario.name, "duel");
+    // In a game folder, a character's pictures must be there: one that names others is refused.
+    fs::create_directories("images/chars");
+    for (const char* base :
+         {"knight_blue", "axeman_blue", "archer_blue", "knight_red", "axeman_red"}) {
+        std::ofstream("images/chars/" + std::string(base) + "_d.tif") << "picture";
+    }
+    Make(own / "zz-ghost", {{"enemy.txt", "12 5 Vorn ghost_red Warlord 120 6 38 18 6 4 1 4\n"}});
+    list = ListScenarios({own.string()});
+    EXPECT_TRUE(list[2].Playable()) << list[2].Reason();
+    EXPECT_EQ(list.back().Reason(), (own / "zz-ghost/enemy.txt").string() +
+                                        ":1: entry 1: the game has no pictures named ghost_red (no "
+                                        "images/chars/ghost_red_d.tif)");
     // A built-in scenario whose file is missing cannot be played, and says why.
     fs::remove("maps/newmap.txt");
     EXPECT_NE(ListScenarios({})[1].Reason().find("newmap.txt: No such file"), std::string::npos);
