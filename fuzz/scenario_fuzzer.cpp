@@ -4,8 +4,10 @@
 // one the game can play as it stands: characters on passable tiles of the map, one to a tile,
 // values within the format, a map of terrain codes, and a title it can show.
 // Every problem must name one of the four files.
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_check.h"
 #include "scenario_check.h"
