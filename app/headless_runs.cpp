@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "tournament.h"
 #include "frame_driver.h"
 #include "game_state.h"
 #include "match_progress.h"
@@ -12,6 +11,8 @@
 #include "net_match.h"
 #include "platform/headless_platform.h"
 #include "record_sources.h"
+#include "scenario_play.h"
+#include "tournament.h"
 #include "version.h"
 #include "windx.h"
 
@@ -48,7 +49,7 @@ int ComputerTournament(const Options& options) {
     ParseLevel(options.vsLevel.empty() ? options.level : options.vsLevel, &setup.b);
     setup.matches = options.matches > 0 ? options.matches : 1;
     setup.seed = options.seed;
-    setup.scenario = options.scenario > 0 ? options.scenario : 1;
+    setup.scenario = StartScenarioIndex() + 1;
     // A line of progress every 20 matches, on the error stream: the report alone goes out.
     auto progress = [&setup](int m, const TournamentResult& r) {
         if ((m + 1) % 20 == 0 && m + 1 < setup.matches) {

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/host_files.h"
+#include "scenario_choice.h"
 #include "state_folder.h"
 #include "version.h"
 
@@ -77,9 +78,9 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     if (!ApplyRendererEnvironment(std::getenv("VALDREN_RENDERER"), &launch->options, &error)) {
         Refuse(2, error);
     }
-    if (!launch->options.headless && !DisplayAvailable(std::getenv("SDL_VIDEODRIVER"),
-                                                       std::getenv("DISPLAY"),
-                                                       std::getenv("WAYLAND_DISPLAY"))) {
+    if (!launch->options.headless && !launch->options.listScenarios &&
+        !DisplayAvailable(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
+                          std::getenv("WAYLAND_DISPLAY"))) {
         Refuse(1, kNoDisplay);
     }
 
@@ -89,12 +90,23 @@ const Launch& PrepareLaunch(int argc, char** argv) {
                               &launch->options.scriptFile, &launch->options.frameLog}) {
         if (!path->empty() && (*path)[0] != '/') *path = WorkingDirectory() + "/" + *path;
     }
+    // A scenario named by a path (it holds a '/') likewise; a name is looked up in the list.
+    std::string& scenario = launch->options.scenario;
+    if (scenario.find('/') != std::string::npos && scenario[0] != '/') {
+        scenario = WorkingDirectory() + "/" + scenario;
+    }
 
     const FolderSearch search{launch->options.dataFolder, WorkingDirectory(), ExecutablePath()};
     if (!FindGameFolder(search, &launch->folder, &error)) Refuse(1, error);
     if (chdir(launch->folder.path.c_str()) != 0) {
         Refuse(1, "cannot enter the game folder " + launch->folder.path + ": " +
                       std::strerror(errno));
+    }
+
+    // Listed from the game folder, before anything is written.
+    if (launch->options.listScenarios) {
+        std::fputs(ScenarioListText(AllScenarios()).c_str(), stdout);
+        std::exit(0);
     }
 
     std::string warning;

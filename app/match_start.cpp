@@ -10,6 +10,8 @@
 #include "match_files.h"
 #include "record_sources.h"
 #include "settings.h"
+#include "scenario_choice.h"
+#include "scenario_play.h"
 #include "state_folder.h"
 #include "version.h"
 
@@ -71,7 +73,21 @@ MatchStart& TheMatchStart() {
 void PrepareMatch(const Options& options) {
     MatchStart& start = TheMatchStart();
     std::string error, warning;
-    if (options.Networked()) {
+    const bool network = options.Networked();
+    const bool fresh = options.replayFile.empty() && options.continueFile.empty() &&
+                       !options.continueMatch && options.scriptFile.empty();
+    if (network) {
+        // Both sides must walk the same scenarios, so a network match plays the built-in ones.
+        std::string reason;
+        if (!ChooseMatchScenarios(ListScenarios({}), options.scenario, &reason)) Refuse(reason);
+        if (StartScenarioIndex() != 0) {
+            Refuse("a network match starts on the first scenario; Next Map leads to the second");
+        }
+    } else if (fresh) {
+        std::string reason;
+        if (!ChooseMatchScenarios(AllScenarios(), options.scenario, &reason)) Refuse(reason);
+    }
+    if (network) {
         if (options.Relayed()) KeepRelay(options, &start);
         start.matchesFolder = StateFolder("matches", &error);
         if (start.matchesFolder.empty()) {
@@ -106,6 +122,12 @@ void PrepareMatch(const Options& options) {
     }
     start.record = LoadRecordForGame(start.path, VALDREN_VERSION, &error, &warning);
     if (!start.record) Refuse(start.path + ": " + error);
+    // A replayed or continued match walks the scenarios it was played on, as the record holds
+    // them, whatever the folders hold now.
+    if (!network) {
+        RecordedScenarios recorded = ScenariosOfRecord(*start.record);
+        SetMatchScenarios(std::move(recorded.added), recorded.start);
+    }
     if (!warning.empty())
         std::fprintf(stderr, "valdren: %s: %s\n", start.path.c_str(), warning.c_str());
 }

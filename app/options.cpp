@@ -199,8 +199,10 @@ constexpr OptionRow kOptions[] = {
      [](Options& o, const char* v, std::string* why) {
          const std::string mode = v ? v : "";
          o.scaleModeGiven = true;
-         if (mode == "fit") o.scaleMode = ScaleModeOption::Fit;
-         else if (mode == "integer") o.scaleMode = ScaleModeOption::Integer;
+         if (mode == "fit")
+             o.scaleMode = ScaleModeOption::Fit;
+         else if (mode == "integer")
+             o.scaleMode = ScaleModeOption::Integer;
          else {
              *why = "use fit or integer";
              return false;
@@ -306,14 +308,17 @@ constexpr OptionRow kOptions[] = {
          o.seedGiven = true;
          return ParseWhole(v, 0, UINT64_MAX / 2, &o.seed, why);
      }},
-    {"scenario", 0, Argument::Required, "N",
-     "with --headless --computer=both: play the first (1) or second (2) map",
+    {"scenario", 0, Argument::Required, "NAME",
+     "start on this scenario: 1, 2, a name --scenarios lists, or a scenario folder's path",
      [](Options& o, const char* v, std::string* why) {
-         uint64_t n = 0;
-         if (!ParseWhole(v, 1, BuiltInScenarios().size(), &n, why)) return false;
-         o.scenario = static_cast<int>(n);
-         return true;
+         o.scenario = v ? v : "";
+         if (!o.scenario.empty()) return true;
+         *why = "name a scenario (valdren --scenarios lists them)";
+         return false;
      }},
+    {"scenarios", 0, Argument::None, nullptr,
+     "list every scenario: name, title, where it is, and whether it can be played",
+     [](Options& o, const char*, std::string*) { return (o.listScenarios = true); }},
 };
 
 // Options of the computer player that only make sense together; empty when the set is fine.
@@ -323,8 +328,8 @@ std::string ComputerConflict(const Options& o) {
     if (computer && network) return "--computer cannot play a network match";
     if (computer && !o.replayFile.empty()) return "--computer and --replay exclude each other";
     const bool tournament = o.headless && o.computerFriendly && o.computerEnemy;
-    if ((o.matches || !o.vsLevel.empty() || o.scenario) && !tournament) {
-        return "--matches, --vs-level and --scenario need --headless --computer=both";
+    if ((o.matches || !o.vsLevel.empty()) && !tournament) {
+        return "--matches and --vs-level need --headless --computer=both";
     }
     if (o.headless && computer && !tournament) return "--headless needs --computer=both";
     return "";
@@ -356,12 +361,19 @@ std::string TournamentConflict(const Options& o) {
 
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
-    if (o.help || o.version) return "";
+    if (o.help || o.version || o.listScenarios) return "";
     // The computer player's options: a headless tournament needs nothing else.
     const std::string computer = ComputerConflict(o);
     if (!computer.empty()) return computer;
     if (o.headless && o.computerFriendly && o.computerEnemy) return TournamentConflict(o);
     if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
+    if (!o.scenario.empty() && (o.continueMatch || !o.replayFile.empty())) {
+        return "--scenario cannot be given with --continue or --replay: a record plays on its own "
+               "scenario";
+    }
+    if (!o.scenario.empty() && !o.joinHost.empty()) {
+        return "--scenario cannot be given with --join: the host chooses the scenario";
+    }
     const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";
     const int relayWays = o.create + o.quick + !o.matchCode.empty() + !o.watchCode.empty();

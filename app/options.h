@@ -56,7 +56,8 @@ struct Options {
     int matches = 0;                 // --matches: a headless tournament's length (0: not given)
     uint64_t seed = 1;               // --seed: the computer's tie-breaks
     bool seedGiven = false;
-    int scenario = 0;                // --scenario: 1 or 2 for a tournament (0: not given)
+    std::string scenario;        // --scenario: a name, or a folder's path (empty: not given)
+    bool listScenarios = false;  // --scenarios: list them and end
 };
 
 // The computer's level names, as --level and --vs-level accept them.

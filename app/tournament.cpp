@@ -13,6 +13,7 @@
 #include "frame_driver.h"
 #include "game_state.h"
 #include "map_cursor.h"
+#include "scenario_play.h"
 #include "turn_states.h"
 
 namespace {
@@ -41,12 +42,10 @@ void Count(SideTally* tally, int outcome, int turns) {
 }  // namespace
 
 void StartScenarioForComputer(int scenario) {
-    if (scenario == 2)
-        LoadNextScenario();
-    else if (CurrentScenario == 0)
-        RestartScenario();
+    if (scenario == 1 && CurrentScenario != 0)
+        GameSetup();  // back to the first map as a fresh start
     else
-        GameSetup();  // the only way back to the first map
+        LoadScenarioAt(scenario - 1);
     MapCursor.enterArmed = 0;
     ReturnSide = 0;
     GameState = STATE_IDLE;
@@ -146,8 +145,11 @@ std::string TournamentReport(const TournamentSetup& setup, const TournamentResul
     };
     std::string out;
     char head[200];
-    std::snprintf(head, sizeof head, "scenario %d, %d matches, seed %llu, draw after %d turns\n",
-                  setup.scenario, setup.matches, static_cast<unsigned long long>(setup.seed),
+    const std::vector<Scenario>& scenarios = MatchScenarios();
+    const size_t place = static_cast<size_t>(setup.scenario - 1);
+    const std::string name = place < scenarios.size() ? scenarios[place].name : "?";
+    std::snprintf(head, sizeof head, "scenario %s, %d matches, seed %llu, draw after %d turns\n",
+                  name.c_str(), setup.matches, static_cast<unsigned long long>(setup.seed),
                   setup.turnLimit);
     out += head;
     out += line(std::string(a) + " as Friendly (moving first)", r.asFriendly) + "\n";

@@ -19,7 +19,7 @@ struct TournamentSetup {
     ComputerLevel b = ComputerLevel::Normal;
     int matches = 1;
     uint64_t seed = 1;
-    int scenario = 1;    // 1 or 2
+    int scenario = 1;    // the place in MatchScenarios(), counting from 1
     int turnLimit = 60;  // a draw once this many turns have passed without a result
 };
 
@@ -69,5 +69,6 @@ TournamentResult PlayTournament(
 // "A vs B: W wins, L losses, D draws, T turns on average".
 std::string TournamentReport(const TournamentSetup& setup, const TournamentResult& result);
 
-// Starts the scenario (1 or 2) afresh at its first turn, as Enter on the result screen does.
+// Starts the scenario (1, 2, ... by its place in MatchScenarios()) afresh at its first turn, as
+// Enter on the result screen does.
 void StartScenarioForComputer(int scenario);

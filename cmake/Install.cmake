@@ -11,6 +11,7 @@ install(TARGETS valdren RUNTIME DESTINATION ${VALDREN_INSTALL_BINDIR})
 # The relay server beside the game: a system service, run by systemd as a user of its own.
 install(TARGETS valdren-relay RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
 install(DIRECTORY ${VALDREN_GAME_DIR}/chars ${VALDREN_GAME_DIR}/maps ${VALDREN_GAME_DIR}/images
+                  ${VALDREN_GAME_DIR}/scenarios
         DESTINATION ${VALDREN_DATADIR})
 
 set(PACKAGING_DIR ${CMAKE_SOURCE_DIR}/packaging)

@@ -2,7 +2,7 @@
 // must hold together (within the limits, nothing kept beyond the bytes read) and mean one thing:
 // its frames and the computer's parts written anew and read again give the same input frame by
 // frame and the same parts at the same frames. Its header is checked against a game as
-// --continue and --replay check it.
+// --continue and --replay check it. The scenarios it holds must be playable ones.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +15,7 @@
 
 #include "fuzz_check.h"
 #include "match_record.h"
+#include "scenario_check.h"
 
 namespace {
 
@@ -71,6 +72,10 @@ void CheckOne(std::string_view bytes) {
     if (!CheckRecordFitsGame(record.header, "1.0", files, &error)) {
         FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
     }
+    // The scenarios it holds are ones a folder could hold, and the match starts on one of them.
+    const RecordedScenarios held = ScenariosOfRecord(record);
+    for (const Scenario& scenario : held.added) FUZZ_CHECK(CheckScenario(scenario).empty());
+    FUZZ_CHECK(held.start >= 0 && held.start < 2 + static_cast<int32_t>(held.added.size()));
     if (record.frames > kPlayedFrames) return;
 
     // Written anew: every frame's input, and each computer's part where it holds from.

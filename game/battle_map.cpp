@@ -1,5 +1,7 @@
 #include "battle_map.h"
 
+#include <algorithm>
+
 #include "data_reports.h"
 #include "scenario.h"
 #include "tiff_loader.h"
@@ -20,14 +22,23 @@ constexpr TilePicture kTilePictures[6] = {
 
 constexpr int kTreeRise = 48;  // pixels the tree picture reaches into the tile above
 
-}  // namespace
-
-void BattleMap::Load(const char* fileName, int32_t* grid) {
-    UseDataFileReport(fileName, ReadMap(fileName, grid));
+void LoadTiles(Image (&tiles)[6]) {
     TiffLoader loader;
     for (int code = 0; code < 6; ++code) {
         loader.Load(kTilePictures[code].file, &tiles[code], kTilePictures[code].purpose);
     }
+}
+
+}  // namespace
+
+void BattleMap::Load(const char* fileName, int32_t* grid) {
+    UseDataFileReport(fileName, ReadMap(fileName, grid));
+    LoadTiles(tiles);
+}
+
+void BattleMap::UseTerrain(const int32_t* terrain, int32_t* grid) {
+    std::copy(terrain, terrain + MAP_CELLS, grid);
+    LoadTiles(tiles);
 }
 
 // Column by column, rows within: a tree is drawn after the tile above it, and a lower tree

@@ -12,6 +12,8 @@ extern int32_t TerrainGrid[MAP_SIZE * MAP_SIZE];
 class BattleMap {
 public:
     void Load(const char* fileName, int32_t* grid);
+    // The terrain from a scenario held in memory, and the tile pictures.
+    void UseTerrain(const int32_t* terrain, int32_t* grid);
     void Draw(int32_t scrollColumn, int32_t scrollRow, const int32_t* grid);
 
     Image tiles[6];

@@ -1,9 +1,12 @@
 // The game's side of the engine contract: setup once, then one frame per idle turn of the
 // main loop; and the reloads of a scenario (Next Map, and the next match after a result).
+#include <algorithm>
+
 #include "after_move_menu.h"
 #include "aids.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
+#include "battle_result.h"
 #include "combat.h"
 #include "data_reports.h"
 #include "escape_menu.h"
@@ -11,12 +14,11 @@
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
-#include "battle_result.h"
 #include "notice.h"
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
-#include "scenario_list.h"
+#include "scenario_play.h"
 #include "step_events.h"
 #include "turn_banner.h"
 #include "turn_states.h"
@@ -33,15 +35,32 @@ void LoadRosters(const Scenario& scenario) {
                                scenario.rosterFiles[ENEMY].c_str(), read[ENEMY]));
 }
 
+// The map, both rosters and the cursor: a built-in scenario read from its files as it always
+// was, any other from the values it was checked with.
+void LoadScenarioData(const Scenario& scenario) {
+    if (scenario.builtIn) {
+        BattleMap.Load(scenario.mapFile.c_str(), TerrainGrid);
+        LoadRosters(scenario);
+    } else {
+        BattleMap.UseTerrain(scenario.terrain, TerrainGrid);
+        for (Side side : {FRIENDLY, ENEMY}) {
+            LoadRosterEntries(scenario.characters[side], scenario.sideSize[side], RosterOf(side));
+        }
+    }
+    MapCursor.Init(scenario.cursorColumn, scenario.cursorRow);
+}
+
+int32_t LastScenario() {
+    return static_cast<int32_t>(MatchScenarios().size()) - 1;
+}
+
 }  // namespace
 
 void GameSetup() {
     // The entry point judges the engine's status after setup; the loading runs regardless.
     Tavrik.Initialize(0, SCREEN_SIZE, SCREEN_SIZE);
-    const Scenario& first = BuiltInScenarios()[0];
-    BattleMap.Load(first.mapFile.c_str(), TerrainGrid);
-    LoadRosters(first);
-    MapCursor.Init(first.cursorColumn, first.cursorRow);
+    const int32_t start = StartScenarioIndex();
+    LoadScenarioData(MatchScenarios()[static_cast<size_t>(start)]);
     MoveOverlay.Init();
     AttackOverlay.Init();
     Combat.Init();
@@ -55,7 +74,7 @@ void GameSetup() {
     HelpScreen.Init();
     TurnBanner.Init(0);
     ResultScreen.Init();
-    CurrentScenario = 0;
+    CurrentScenario = start;
     ResetMatchResult();
 }
 
@@ -65,10 +84,7 @@ namespace {
 // character back with full hit and magic points), the cursor, the view, the after-move menu,
 // the banner on the Friendly side, and an open match on turn 1. The caller sets the state.
 void LoadScenario(int32_t which) {
-    const Scenario& scenario = BuiltInScenarios()[static_cast<size_t>(which)];
-    BattleMap.Load(scenario.mapFile.c_str(), TerrainGrid);
-    LoadRosters(scenario);
-    MapCursor.Init(scenario.cursorColumn, scenario.cursorRow);
+    LoadScenarioData(MatchScenarios()[static_cast<size_t>(which)]);
     ScrollX = 1;
     ScrollY = 1;
     AfterMoveMenu.Init(0, 0);
@@ -81,12 +97,17 @@ void LoadScenario(int32_t which) {
 
 }  // namespace
 
+// With the built-in two alone: the first leads to the second, and the second to itself.
 void LoadNextScenario() {
-    LoadScenario(1);
+    LoadScenario(std::min(CurrentScenario + 1, LastScenario()));
 }
 
 void RestartScenario() {
-    LoadScenario(CurrentScenario == 1 ? 1 : 0);
+    LoadScenario(std::clamp(CurrentScenario, 0, LastScenario()));
+}
+
+void LoadScenarioAt(int32_t which) {
+    LoadScenario(std::clamp(which, 0, LastScenario()));
 }
 
 void DrawScene() {

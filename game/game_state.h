@@ -16,7 +16,8 @@ extern int32_t AttackerHpAfter, DefenderHpAfter;
 // How many times a scenario has been loaded since setup: by Next Map, or by Enter on the
 // result screen, which plays the same scenario again. A match's turns count from there.
 extern int32_t ScenarioLoads;
-// The scenario being played: 0 the first, 1 the second (after Next Map).
+// The scenario being played, by its place in MatchScenarios(): 0 the first, 1 the second
+// (after Next Map), then the added ones.
 extern int32_t CurrentScenario;
 
 // The set-up and the frame that the program hands the engine's loop.
@@ -28,3 +29,5 @@ void DrawScene();
 void LoadNextScenario();
 // Loads the scenario being played again from its files, as at its start.
 void RestartScenario();
+// Loads the scenario at this place of MatchScenarios(), as Next Map loads one.
+void LoadScenarioAt(int32_t which);

@@ -18,3 +18,7 @@ inline Roster& OpponentsOf(Side side) { return side == FRIENDLY ? EnemyRoster : 
 // was wrong in it is said on standard error. entries, when given, receives the entries read.
 void LoadRoster(const char* fileName, Character* roster, int count,
                 ScenarioCharacter* entries = nullptr);
+
+// Fills roster[0..count-1] from entries checked beforehand (a scenario held in memory) and
+// loads their pictures; the slots after them are empty, as a fallen character's are.
+void LoadRosterEntries(const ScenarioCharacter* entries, int count, Character* roster);

@@ -48,3 +48,18 @@ void LoadRoster(const char* fileName, Character* roster, int count, ScenarioChar
         if (entries) entries[i] = read[i];
     }
 }
+
+void LoadRosterEntries(const ScenarioCharacter* entries, int count, Character* roster) {
+    TiffLoader loader;
+    for (int i = 0; i < ROSTER_SIZE; ++i) {
+        if (i < count) {
+            LoadPictures(loader, entries[i].picture, roster[i].pictures);
+            Fill(roster[i], entries[i]);
+            continue;
+        }
+        for (Image& picture : roster[i].pictures) picture.Release();
+        Fill(roster[i], ScenarioCharacter{});
+        roster[i].name[0] = roster[i].title[0] = '\0';
+        roster[i].SetRemoved(true);
+    }
+}

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "byte_io.h"
+#include "scenario_bytes.h"
 
 namespace {
 
@@ -81,11 +82,30 @@ struct EntryBody {
     bool hasOps = false;       // changes of the input, applied to the input given
     bool hasComputer = false;  // the computer's part
     RecordedComputer computer;
+    bool hasScenario = false;  // a scenario's part
+    bool scenarioStart = false;
+    int builtInPlace = -1;  // a built-in scenario's place; -1 for a held one
 };
+
+// A scenario's part after its op, checked; a held scenario is kept in *keep when given.
+bool DecodeScenarioPart(bytes::Reader& in, EntryBody* entry, Scenario* keep) {
+    const uint8_t role = in.U8(), kind = in.U8();
+    if (in.Failed() || role > 1 || kind > 1) return false;
+    entry->hasScenario = true;
+    entry->scenarioStart = role == 0;
+    if (kind == 0) {
+        entry->builtInPlace = in.U8();
+        return in.Done() && entry->builtInPlace < 2;
+    }
+    Scenario read;
+    if (!ReadScenarioBytes(in, keep ? keep : &read)) return false;
+    return in.Done();
+}
 
 // An entry's body, its changes applied to *input (left as it was when there are none); false
 // when it breaks the format's rules.
-bool DecodeEntry(std::string_view body, uint16_t format, FrameInput* input, EntryBody* entry) {
+bool DecodeEntry(std::string_view body, uint16_t format, FrameInput* input, EntryBody* entry,
+                 Scenario* keepScenario = nullptr) {
     bytes::Reader in(body);
     entry->delta = in.Varint();
     if (in.Failed() || entry->delta > static_cast<uint64_t>(RECORD_MAX_FRAMES)) return false;
@@ -101,6 +121,10 @@ bool DecodeEntry(std::string_view body, uint16_t format, FrameInput* input, Entr
         entry->computer.level[FRIENDLY] = static_cast<ComputerLevel>(friendly);
         entry->computer.level[ENEMY] = static_cast<ComputerLevel>(enemy);
         return true;
+    }
+    if (format >= 3 && static_cast<uint8_t>(body[in.Position()]) == RECORD_OP_SCENARIO) {
+        in.U8();
+        return DecodeScenarioPart(in, entry, keepScenario);
     }
     ReadInputChanges(in, input, &entry->hasOps);
     return in.Ok();
@@ -153,6 +177,19 @@ void RecordEncoder::AddComputer(const RecordedComputer& computer, std::string* o
     bytes::PutU8(static_cast<uint8_t>(computer.level[FRIENDLY]), &part);
     bytes::PutU8(static_cast<uint8_t>(computer.level[ENEMY]), &part);
     PutLittle<uint64_t>(computer.seed, &part);
+    AppendEntry(frames_, part, out);
+}
+
+void RecordEncoder::AddScenario(bool start, const Scenario& scenario, int builtInPlace,
+                                std::string* out) {
+    std::string part;
+    bytes::PutU8(RECORD_OP_SCENARIO, &part);
+    bytes::PutU8(start ? 0 : 1, &part);
+    bytes::PutU8(builtInPlace >= 0 ? 0 : 1, &part);
+    if (builtInPlace >= 0)
+        bytes::PutU8(static_cast<uint8_t>(builtInPlace), &part);
+    else
+        PutScenario(scenario, &part);
     AppendEntry(frames_, part, out);
 }
 
@@ -352,4 +389,26 @@ const FrameInput& RecordPlayer::Next() {
 
 void RecordPlayer::ReadRest() {
     Take(INT64_MAX);
+}
+
+RecordedScenarios ScenariosOfRecord(const Record& record) {
+    RecordedScenarios found;
+    bytes::Reader in(record.entryBytes);
+    FrameInput input;
+    while (!in.AtEnd()) {
+        std::string_view body;
+        if (ReadBlock(&in, &body, false) != BlockResult::Good) break;
+        EntryBody entry;
+        Scenario held;
+        if (!DecodeEntry(body, record.header.format, &input, &entry, &held) || !entry.hasScenario) {
+            continue;
+        }
+        int32_t place = entry.builtInPlace;
+        if (place < 0) {
+            place = static_cast<int32_t>(2 + found.added.size());
+            found.added.push_back(held);
+        }
+        if (entry.scenarioStart) found.start = place;
+    }
+    return found;
 }

@@ -26,6 +26,16 @@
 //                       of Friendly, u8 level of Enemy (ComputerLevel: the level it plays that
 //                       side at, and the one F2 hands that side to), u64 tie-break seed
 //
+// or (format 3) a scenario the match plays:
+//
+//   RECORD_OP_SCENARIO  u8 role (0: the match starts on it, 1: Next Map reached it), u8 kind,
+//                       then for kind 0 (built in) u8 its place (0 or 1), for kind 1 the
+//                       scenario's values (scenario_bytes.h)
+//
+// A match that starts on the first built-in scenario records no start; the scenarios Next Map
+// walks to are recorded as they are loaded, each once, so that a replay walks the same list:
+// the built-in two, then the recorded ones in order.
+//
 // The input of frame F is the input of frame F-1 with the changes of the entry at frame F
 // applied. The first frame starts from an empty FrameInput (no key held, the pointer nowhere).
 // An entry with changes is at a frame after every earlier entry's with changes; it says that
@@ -35,8 +45,9 @@
 // (before F2 pressed in frame F hands a side over); a match records it when it starts, and
 // again where it is continued with other options.
 //
-// Format 1 (Valdren 1.1.0 and 1.2.0) is format 2 without the computer's part, and is still
-// read. A record is appended to in the format it was made in.
+// Format 1 (Valdren 1.1.0 and 1.2.0) is format 2 without the computer's part, and format 2 is
+// format 3 without the scenarios' parts; both are still read. A record is appended to in the format
+// it was made in.
 //
 // A file that ends inside an entry (a crash while it was written, perhaps followed by zeros from
 // a power cut) keeps the entries before it; damage anywhere else refuses the whole record.
@@ -56,11 +67,13 @@
 #include "frame_input.h"
 #include "game_state_hash.h"
 #include "input_changes.h"
+#include "scenario.h"
 
-constexpr uint16_t RECORD_FORMAT_VERSION = 2;
+constexpr uint16_t RECORD_FORMAT_VERSION = 3;
 // The oldest format this game reads (and continues, appending in that format).
 constexpr uint16_t RECORD_OLDEST_FORMAT = 1;
 constexpr uint8_t RECORD_OP_COMPUTER = 0x10;
+constexpr uint8_t RECORD_OP_SCENARIO = 0x11;
 constexpr std::string_view RECORD_MAGIC = "Valdren match record\n";
 constexpr size_t RECORD_MAX_BLOCK = 4096;
 // Far above any real match (an hour of play takes some tens of kilobytes), so that a huge or
@@ -102,6 +115,9 @@ class RecordEncoder {
     void MarkPlayed(std::string* out);
     // Appends the computer's part from the next frame on (format 2).
     void AddComputer(const RecordedComputer& computer, std::string* out);
+    // Appends a scenario's part (format 3): the one the match starts on, or one Next Map
+    // loaded; a built-in one by its place in the list.
+    void AddScenario(bool start, const Scenario& scenario, int builtInPlace, std::string* out);
 
     int64_t FramesPlayed() const { return frames_; }
 
@@ -141,6 +157,14 @@ bool CheckRecordFitsGame(const RecordHeader& header, const std::string& gameVers
 // Reads a record file of at most RECORD_MAX_BYTES: only a regular file, opened without
 // waiting. False with the cause in *error.
 bool ReadRecordFile(const std::string& path, std::string* bytes, std::string* error);
+
+// The scenarios a record's match walks beyond the built-in two, in order, and the place in the
+// whole list (built-in two first) it starts on.
+struct RecordedScenarios {
+    std::vector<Scenario> added;
+    int32_t start = 0;
+};
+RecordedScenarios ScenariosOfRecord(const Record& record);
 
 // Hands out a record's frames in order, as the input the game read on each, and the computer's
 // part where an entry gives it.

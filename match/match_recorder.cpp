@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "game_state.h"
 #include "match_files.h"
 #include "notice.h"
+#include "scenario_play.h"
 #include "turn_states.h"
 
 namespace {
@@ -128,6 +130,16 @@ void MatchRecorder::Start(const std::string& folder, const std::string& gameVers
     startTime_ = static_cast<int64_t>(std::time(nullptr));
     active_ = true;
     platform::WatchMessageBoxes(this);
+    // The first built-in scenario is where a record without a start begins.
+    if (StartScenarioIndex() != 0) RecordScenario(StartScenarioIndex(), true);
+}
+
+void MatchRecorder::RecordScenario(int32_t place, bool start) {
+    const std::vector<Scenario>& list = MatchScenarios();
+    if (format_ < 3 || place < 0 || place >= static_cast<int32_t>(list.size())) return;
+    const Scenario& scenario = list[static_cast<size_t>(place)];
+    encoder_.AddScenario(start, scenario, scenario.builtIn ? place : -1, &pending_);
+    scenariosRecorded_ = std::max(scenariosRecorded_, place);
 }
 
 void MatchRecorder::Resume(const std::string& path, const Record& record) {
@@ -159,6 +171,8 @@ void MatchRecorder::Resume(const std::string& path, const Record& record) {
     while (!player.AtEnd()) player.Next();
     encoder_.Resume(player.Last(), record.frames, record.lastEntryFrame);
     format_ = record.header.format;
+    // The continued match walks the record's scenarios, all of them in it already.
+    scenariosRecorded_ = static_cast<int32_t>(MatchScenarios().size()) - 1;
     previous_ = player.Last();
     replayed_ = record.frames;
     matchChanged_ = true;
@@ -193,6 +207,9 @@ void MatchRecorder::FrameStepped(const FrameInput& input, const TurnChange& chan
     stateBefore_ = GameState;
     const size_t before = pending_.size();
     encoder_.AddFrame(input, &pending_);
+    if (change.scenarioLoaded && CurrentScenario > scenariosRecorded_) {
+        RecordScenario(CurrentScenario, false);
+    }
     if (pending_.size() != before && !inputPending_) {
         inputPending_ = true;
         firstInput_ = Clock::now();

@@ -85,6 +85,8 @@ class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher 
     void Flush(bool sync);
     bool Create();
     void Fail(const std::string& why);
+    // The scenario at this place of MatchScenarios() into the record (format 3).
+    void RecordScenario(int32_t place, bool start);
 
     bool active_ = false;
     std::string folder_, path_, gameVersion_, failure_;
@@ -92,6 +94,9 @@ class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher 
     int64_t startTime_ = 0;
     uint16_t format_ = RECORD_FORMAT_VERSION;  // of the file written (a resumed one keeps its own)
     int64_t replayed_ = 0;  // frames of a resumed record still to be seen again
+    // The last place of MatchScenarios() the record holds: the built-in two need no part, and
+    // Next Map only walks forward, so each scenario is recorded once.
+    int32_t scenariosRecorded_ = 1;
     bool matchChanged_ = false;
     FrameInput previous_;
     int32_t stateBefore_ = STATE_HELP;  // the state the next frame begins in

@@ -125,6 +125,10 @@ int DataFile::NextLine() {
     return LineOf(NextOffset());
 }
 
+bool DataFile::WarnedHere() {
+    return NextOffset() == warnedAt_;
+}
+
 void DataFile::WarnOnce(const std::string& text) {
     const size_t at = NextOffset();
     if (at == warnedAt_) return;

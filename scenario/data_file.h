@@ -45,6 +45,9 @@ class DataFile {
     // line holding a token), kept in Warnings(). Once per place: a later warning about the same
     // token is dropped, since every field after a refused token refuses it.
     void WarnOnce(const std::string& text);
+    // Whether the place WarnOnce would name has its warning already, so that a caller need not
+    // write one that would be dropped (a refused token is met by every field after it).
+    bool WarnedHere();
     const std::vector<DataFileWarning>& Warnings() const { return warnings_; }
     // The line the next token starts on (the last line holding a token at the end).
     int NextLine();

@@ -80,6 +80,7 @@ constexpr Field kFields[] = {
 
 // Entry `entry` (counting from 1) of `count` could not read field f; says so once per place.
 void WarnEntryUnread(DataFile& file, int entry, int count, const Field& f, int32_t value) {
+    if (file.WarnedHere()) return;
     const std::string where = "entry " + std::to_string(entry) + " of " + std::to_string(count);
     if (file.AtEnd()) {
         file.WarnOnce("the file ends in " + where + ", at its " + f.name +

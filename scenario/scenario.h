@@ -57,8 +57,12 @@ std::vector<ScenarioProblem> TilesHeldTwice(const char* friendlyFile,
                                             const ScenarioCharacter* friendly,
                                             const char* enemyFile, const ScenarioCharacter* enemy);
 
+// The longest title and description a scenario keeps (longer ones are cut, with a warning).
+constexpr size_t SCENARIO_TITLE_MAX = 60;
+constexpr size_t SCENARIO_DESCRIPTION_MAX = 200;
+
 struct Scenario {
-    std::string name;  // how it is chosen: "1", "2"
+    std::string name;  // how it is chosen: "1", "2", a folder's name
     std::string title;
     std::string description;
     std::string mapFile;         // as the game opens them, "maps\\boommap.txt"
@@ -66,6 +70,11 @@ struct Scenario {
     int32_t cursorColumn = 0, cursorRow = 0;
     int32_t terrain[MAP_CELLS] = {};
     ScenarioCharacter characters[2][ROSTER_SIZE];
+    // A built-in scenario is read by the game from its files, with 8 characters a side; any
+    // other is played from these values, with sideSize[side] characters (1 to 8) and the
+    // slots after them empty (removed, off the field).
+    bool builtIn = false;
+    int sideSize[2] = {ROSTER_SIZE, ROSTER_SIZE};
 };
 
 // Reads the scenario's three files. The first that cannot be read is a problem of its own

@@ -17,3 +17,33 @@ const Scenario* FindScenario(const std::string& name);
 // Every map and roster a match may read, in list order, each once; a match record and the
 // network's handshake name each with a hash of its contents.
 std::vector<std::string> ScenarioDataFiles();
+
+// A scenario as the list shows it: where it was found, and what keeps it from being played.
+struct ListedScenario {
+    Scenario scenario;
+    std::string where;  // "built in", or the folder it was read from
+    // Why it cannot be played; empty when it can. A built-in scenario's warnings are not here:
+    // it is played with them, as it always was.
+    std::vector<ScenarioProblem> problems;
+    bool Playable() const { return problems.empty(); }
+    // The first problem as one line, for --scenario and the chooser.
+    std::string Reason() const;
+};
+
+// At most this many scenarios are taken from one folder (in name order).
+constexpr size_t SCENARIOS_PER_FOLDER_MAX = 200;
+
+// Every scenario: the built-in two (read from the working directory), then the folders of each
+// of scenarioFolders in turn (the game's own, then the player's), in name order. A folder name
+// of another built in or listed before, or one that is not letters, digits, '-', '_' and '.'
+// (at most 40, not starting with '.'), is listed as not playable.
+std::vector<ListedScenario> ListScenarios(const std::vector<std::string>& scenarioFolders);
+
+// The scenario `text` names: a name in the list, or a folder's path (holding a '/'), which is
+// read and added to the list. Its index, or -1 with why in *reason (not found, or the reason it
+// cannot be played).
+int ChooseScenario(std::vector<ListedScenario>* list, const std::string& text, std::string* reason);
+
+// The list as `valdren --scenarios` prints it: a line for each, name, title, where, and
+// "playable" or the reason not.
+std::string ScenarioListText(const std::vector<ListedScenario>& list);

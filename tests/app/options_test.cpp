@@ -117,7 +117,8 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--pace=slow"}, "invalid value 'slow' for --pace: use watch, fast or instant"},
         {{"--join="}, "invalid value '' for --join: an empty value"},
         {{"--join=:7207"}, "invalid value ':7207' for --join: no host before the port"},
-        {{"--join=box:"}, "invalid value 'box:' for --join: the port must be a number from 1 to 65535"},
+        {{"--join=box:"},
+         "invalid value 'box:' for --join: the port must be a number from 1 to 65535"},
         {{"--join=box:99999"},
          "invalid value 'box:99999' for --join: the port must be a number from 1 to 65535"},
         {{"--join=::1"},
@@ -137,10 +138,14 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         // An abbreviation of more than one option names them.
         {{"--he"}, "ambiguous option '--he' (could be --help or --headless)"},
         {{"--h"}, "ambiguous option '--h' (could be --help, --headless or --host)"},
-        {{"--s=2"}, "ambiguous option '--s' (could be --script, --scale-mode, --scale, --seed or --scenario)"},
+        {{"--s=2"},
+         "ambiguous option '--s' (could be --script, --scale-mode, --scale, --seed, --scenario or "
+         "--scenarios)"},
         // An optional value is only taken with '='.
-        {{"--host", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
-        {{"--ho", "7300"}, "unexpected argument '7300' (to give --host a value, write --host=7300)"},
+        {{"--host", "7300"},
+         "unexpected argument '7300' (to give --host a value, write --host=7300)"},
+        {{"--ho", "7300"},
+         "unexpected argument '7300' (to give --host a value, write --host=7300)"},
         {{"--host=7300", "7301"}, "unexpected argument '7301'"},
         {{"--continue", "m.vrec"},
          "unexpected argument 'm.vrec' (to give --continue a value, write --continue=m.vrec)"},
@@ -167,7 +172,8 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
         {{"--watch=ABCD-EFGH", "--script", "m.vrec"}, "a watcher plays no --script"},
         {{"--create", "--computer"}, "--computer cannot play a network match"},
         {{"--continue="}, "invalid value '' for --continue: an empty value"},
-        {{"--renderer=gpu"}, "invalid value 'gpu' for --renderer: use auto, accelerated or software"},
+        {{"--renderer=gpu"},
+         "invalid value 'gpu' for --renderer: use auto, accelerated or software"},
         {{"--renderer"}, "option '--renderer' needs a value"},
         {{"--scale-mode=stretch"}, "invalid value 'stretch' for --scale-mode: use fit or integer"},
         {{"--scale=0"}, "invalid value '0' for --scale: use a whole number from 1 to 8"},
@@ -265,7 +271,11 @@ TEST(OptionsTest, ComputerOptions) {
     EXPECT_TRUE(tournament.options.computerFriendly && tournament.options.computerEnemy);
     EXPECT_EQ(tournament.options.vsLevel, "greedy");
     EXPECT_EQ(tournament.options.matches, 200);
-    EXPECT_EQ(tournament.options.scenario, 2);
+    EXPECT_EQ(tournament.options.scenario, "2");
+    // A scenario is chosen for any new match; which names exist is the list's business.
+    EXPECT_EQ(Parse({"--scenario=river-ford"}).options.scenario, "river-ford");
+    EXPECT_TRUE(Parse({"--scenarios"}).options.listScenarios);
+    EXPECT_TRUE(Parse({"--scenario=2", "--host"}).ok);
     EXPECT_TRUE(Parse({"--computer", "--continue"}).ok);
     EXPECT_TRUE(Parse({"--level=easy"}).ok) << "the level F2 hands a side to";
 
@@ -275,13 +285,24 @@ TEST(OptionsTest, ComputerOptions) {
     } cases[] = {
         {{"--computer=red"}, "invalid value 'red' for --computer: use enemy, friendly or both"},
         {{"--level=expert"},
-         "invalid value 'expert' for --level: use easy, normal or hard (or random or greedy, the baselines)"},
+         "invalid value 'expert' for --level: use easy, normal or hard (or random or greedy, the "
+         "baselines)"},
         {{"--level"}, "option '--level' needs a value"},
         {{"--matches=0", "--headless", "--computer=both"},
          "invalid value '0' for --matches: use a whole number from 1 to 1000000"},
-        {{"--scenario=3"}, "invalid value '3' for --scenario: use a whole number from 1 to 2"},
-        {{"--seed=-4"}, "invalid value '-4' for --seed: use a whole number from 0 to 9223372036854775807"},
-        {{"--matches=5"}, "--matches, --vs-level and --scenario need --headless --computer=both"},
+        {{"--scenario="},
+         "invalid value '' for --scenario: name a scenario (valdren --scenarios lists them)"},
+        {{"--scenario=2", "--replay", "m.vrec"},
+         "--scenario cannot be given with --continue or --replay: a record plays on its own "
+         "scenario"},
+        {{"--scenario=2", "--continue"},
+         "--scenario cannot be given with --continue or --replay: a record plays on its own "
+         "scenario"},
+        {{"--scenario=2", "--join=box"},
+         "--scenario cannot be given with --join: the host chooses the scenario"},
+        {{"--seed=-4"},
+         "invalid value '-4' for --seed: use a whole number from 0 to 9223372036854775807"},
+        {{"--matches=5"}, "--matches and --vs-level need --headless --computer=both"},
         {{"--computer", "--headless"}, "--headless needs --computer=both"},
         {{"--computer", "--host"}, "--computer cannot play a network match"},
         {{"--computer", "--replay", "m.vrec"}, "--computer and --replay exclude each other"},
@@ -306,8 +327,8 @@ TEST(OptionsTest, ComputerOptions) {
     EXPECT_TRUE(
         Parse({"--headless", "--computer=both", "--data", "d", "--seed=3", "--level=hard"}).ok);
     const std::string help = app::HelpText("valdren");
-    for (const char* name : {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL", "--matches N",
-                             "--seed S", "--scenario N"}) {
+    for (const char* name : {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL",
+                             "--matches N", "--seed S", "--scenario NAME", "--scenarios"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     // --headless serves the tournament as well as the replay and the scripted network side.

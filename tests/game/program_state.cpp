@@ -1,9 +1,12 @@
 // The game's global state as at program start, for every test of the game (see
 // support/program_state.h).
+#include "support/program_state.h"
+
 #include "after_move_menu.h"
 #include "aids.h"
 #include "attribute_panel.h"
 #include "battle_map.h"
+#include "battle_result.h"
 #include "combat.h"
 #include "debug_log.h"
 #include "escape_menu.h"
@@ -13,14 +16,13 @@
 #include "help_screen.h"
 #include "map_cursor.h"
 #include "match_harness.h"
-#include "battle_result.h"
 #include "movement_rules.h"
 #include "notice.h"
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
 #include "route.h"
-#include "support/program_state.h"
+#include "scenario_play.h"
 #include "turn_banner.h"
 #include "windx.h"
 
@@ -39,5 +41,6 @@ void ResetProgramState() {
     matches::ResetMatchSession();  // the driver, its source and observers
     ClearNotices();
     ResetAids();
+    SetMatchScenarios({}, 0);  // the built-in two, the match on the first
     ResetEngineState();
 }

@@ -134,7 +134,7 @@ TEST_F(MatchProgramTest, UnplayableRecordsEndTheProgramBeforeItWritesAnything) {
         {write("cut.vrec", good.substr(0, RECORD_MAGIC.size() + 5)),
          "the record is cut short in its header"},
         {write("format.vrec", otherFormat),
-         "the record is of format 7; this game reads formats 1 to 2"},
+         "the record is of format 7; this game reads formats 1 to 3"},
         {write("version.vrec", otherVersion),
          "the match was recorded by Valdren 0.9; this is Valdren " VALDREN_VERSION},
         // A record of the previous release is refused by its version, not taken for damage.
@@ -401,6 +401,54 @@ TEST_F(MatchProgramTest, ARecordWithoutTheComputersPartContinuesAsItDid) {
     std::string error;
     ASSERT_TRUE(ParseRecord(ReadText(path), &record, &error)) << error;
     EXPECT_EQ(record.header.format, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A match on a scenario of the player's own, given by its folder: the record holds the
+// scenario, so it replays and continues the same after the folder is gone.
+TEST_F(MatchProgramTest, AMatchOnAScenarioFolderReplaysAndContinuesAfterTheFolderIsGone) {
+    const fs::path duel = fs::path(TestDirectory()) / "mine/duel";
+    fs::create_directories(duel);
+    fs::copy_file(fs::path(folder_) / "maps/newmap.txt", duel / "map.txt");
+    std::ofstream(duel / "friendly.txt") << "2 5 Rowan knight_blue Paladin 120 6 38 18 6 4 1 4\n"
+                                            "1 5 Pip archer_blue Scout 80 0 34 8 8 4 3 0\n";
+    std::ofstream(duel / "enemy.txt") << "12 5 Vorn knight_red Warlord 120 6 38 18 6 4 1 4\n";
+    std::ofstream(duel / "scenario.ini") << "title=Two against one\n";
+    const auto played = [](int64_t frames) {
+        return [frames](const ProgramRun&) { return NewestRecord().frames > frames; };
+    };
+    ProgramRun run =
+        RunUntil({"--scenario=" + duel.string(), "--computer=both", "--level=easy"}, played(300));
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string path = LatestRecord(TestDirectory() + "/home/.local/state/valdren/matches");
+    const Record first = NewestRecord();
+    EXPECT_EQ(first.header.format, RECORD_FORMAT_VERSION);
+    const RecordedScenarios held = ScenariosOfRecord(first);
+    ASSERT_EQ(held.added.size(), 1u);
+    EXPECT_EQ(held.start, 2);
+    EXPECT_EQ(held.added[0].name, "duel");
+    EXPECT_EQ(held.added[0].title, "Two against one");
+    EXPECT_EQ(held.added[0].sideSize[FRIENDLY], 2);
+    EXPECT_STREQ(held.added[0].characters[ENEMY][0].name, "Vorn");
+
+    const ProgramRun before = Run({"--replay", path, "--headless"});
+    ASSERT_EQ(before.status, 0) << before.err;
+    // Two against one: the slots after them are empty from the start.
+    EXPECT_NE(before.out.find("| F2 (-1,-1) hp 0 mp 0 |"), std::string::npos) << before.out;
+    fs::remove_all(duel);
+    const ProgramRun after = Run({"--replay", path, "--headless"});
+    EXPECT_EQ(after.status, 0) << after.err;
+    EXPECT_EQ(after.out, before.out);
+
+    run = RunUntil({"--continue"}, [&](const ProgramRun& r) {
+        return Resumed(r) && NewestRecord().frames > first.frames + 120;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(ScenariosOfRecord(NewestRecord()).added.size(), 1u) << "recorded once";
+    EXPECT_EQ(Run({"--replay", path, "--headless"}).status, 0);
 }
 
 }  // namespace

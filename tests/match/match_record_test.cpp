@@ -16,6 +16,9 @@
 
 #include "match_files.h"
 #include "match_harness.h"
+#include "scenario_bytes.h"
+#include "scenario_folder.h"
+#include "terrain.h"
 
 namespace {
 
@@ -199,7 +202,7 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
     const size_t middle = starts[starts.size() / 2];
 
     std::string otherFormat = good;
-    otherFormat[RECORD_MAGIC.size()] = 3;
+    otherFormat[RECORD_MAGIC.size()] = 4;
     std::string noFormat = good;
     noFormat[RECORD_MAGIC.size()] = 0;
     std::string damagedHeader = good;
@@ -225,8 +228,8 @@ TEST(MatchRecordTest, BrokenRecordsAreRefusedWithTheirCause) {
         {"garbage", std::string("\x89PNG\r\n\x1a\n garbage"), "not a Valdren match record"},
         {"text", "Valdren match recording\n", "not a Valdren match record"},
         {"magic only", std::string(RECORD_MAGIC), "cut short in its header"},
-        {"a later format", otherFormat, "format 3; this game reads formats 1 to 2"},
-        {"format 0", noFormat, "format 0; this game reads formats 1 to 2"},
+        {"a later format", otherFormat, "format 4; this game reads formats 1 to 3"},
+        {"format 0", noFormat, "format 0; this game reads formats 1 to 3"},
         {"damaged header", damagedHeader, "header is damaged"},
         {"lying header length", lyingHeader, "header"},
         {"control characters in the header", escapingHeader, "header is damaged"},
@@ -290,6 +293,17 @@ TEST(MatchRecordTest, EveryBitFlipIsRefusedOrLosesOnlyTheLastEntry) {
                     EXPECT_EQ(error,
                               "the record is damaged at byte " + std::to_string(starts[entry]));
                 }
+                continue;
+            }
+            // The format number stands outside every checksum: a flip to an older format this
+            // game reads is read as that format, which holds the same frames when the record
+            // has none of the newer parts.
+            const uint16_t format = static_cast<uint8_t>(flipped[RECORD_MAGIC.size()]) |
+                                    static_cast<uint8_t>(flipped[RECORD_MAGIC.size() + 1]) << 8;
+            if (at < RECORD_MAGIC.size() + 2 && format >= RECORD_OLDEST_FORMAT &&
+                format < RECORD_FORMAT_VERSION) {
+                EXPECT_EQ(record.frames, static_cast<int64_t>(frames.size()));
+                EXPECT_EQ(record.warning, "");
                 continue;
             }
             ++torn;
@@ -406,6 +420,82 @@ TEST(MatchRecordTest, TheComputersPartComesBackWhereItWasGiven) {
         ParseRecord(header + matches::RecordBlock(std::string("\x00\x10\x03\x05\x06", 5) + seed),
                     &good, &error))
         << error;
+}
+
+// A scenario held in memory: two against one on a field of grass.
+Scenario HeldScenario() {
+    ScenarioTexts texts;
+    for (int i = 0; i < MAP_CELLS; ++i) texts.map += "0 ";
+    texts.rosters[FRIENDLY] =
+        "2 5 Rowan knight_blue Paladin 120 6 38 18 6 4 1 4\n"
+        "1 5 Pip archer_blue Scout 80 0 34 8 8 4 3 0\n";
+    texts.rosters[ENEMY] = "12 5 Vorn knight_red Warlord 120 6 38 18 6 4 1 4\n";
+    texts.ini = "title=Two against one\ndescription=On open grass\n";
+    Scenario s;
+    std::vector<ScenarioProblem> problems;
+    ReadScenarioTexts("duel", "", texts, &s, &problems);
+    EXPECT_TRUE(problems.empty());
+    return s;
+}
+
+TEST(MatchRecordTest, TheScenariosAMatchWalksTravelInItsRecord) {
+    const Scenario duel = HeldScenario();
+    Scenario second = duel;
+    second.name = "second";
+    second.terrain[Cell(7, 7)] = WATER;
+    const std::vector<FrameInput> frames = RandomFrames(3, 200);
+    std::string bytes = RecordEncoder::EncodeHeader(TestHeader());
+    RecordEncoder encoder;
+    encoder.AddScenario(true, duel, -1, &bytes);
+    for (size_t f = 0; f < frames.size(); ++f) {
+        if (f == 120) encoder.AddScenario(false, second, -1, &bytes);
+        encoder.AddFrame(frames[f], &bytes);
+    }
+    encoder.MarkPlayed(&bytes);
+    const Record record = Parse(bytes);
+    EXPECT_EQ(record.frames, 200);
+    RecordPlayer player(record);
+    for (size_t f = 0; f < frames.size(); ++f) ExpectSameInput(player.Next(), frames[f], f);
+    const RecordedScenarios held = ScenariosOfRecord(record);
+    ASSERT_EQ(held.added.size(), 2u);
+    EXPECT_EQ(held.start, 2);
+    const Scenario& back = held.added[0];
+    EXPECT_EQ(back.title, "Two against one");
+    EXPECT_EQ(back.description, "On open grass");
+    EXPECT_EQ(back.cursorColumn, 2);
+    EXPECT_EQ(back.sideSize[FRIENDLY], 2);
+    EXPECT_EQ(back.sideSize[ENEMY], 1);
+    for (Side side : {FRIENDLY, ENEMY}) {
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            EXPECT_EQ(back.characters[side][i].unit, duel.characters[side][i].unit) << side << i;
+            EXPECT_STREQ(back.characters[side][i].picture, duel.characters[side][i].picture);
+        }
+    }
+    EXPECT_EQ(held.added[1].terrain[Cell(7, 7)], WATER);
+    // A match that starts on the second built-in scenario says so; one on the first says nothing.
+    std::string builtIn = RecordEncoder::EncodeHeader(TestHeader());
+    RecordEncoder other;
+    other.AddScenario(true, duel, 1, &builtIn);
+    EXPECT_EQ(ScenariosOfRecord(Parse(builtIn)).start, 1);
+    EXPECT_TRUE(ScenariosOfRecord(Parse(RecordEncoder::EncodeHeader(TestHeader()))).added.empty());
+
+    // A scenario no folder could hold is damage, as a bad value anywhere in an entry: here a
+    // character stands in the river, or a side has nine.
+    const std::string header = RecordEncoder::EncodeHeader(TestHeader());
+    Scenario wet = duel;
+    wet.terrain[Cell(2, 5)] = WATER;
+    std::string wetPart("\x00\x11\x00\x01", 4), ninePart = wetPart;
+    PutScenario(wet, &wetPart);
+    PutScenario(duel, &ninePart);
+    ninePart[4 + 1 + 4 + 1 + 15 + 1 + 13 + 2 + 225] = 9;  // Friendly's count
+    std::string error;
+    for (const std::string& part : {wetPart, ninePart, std::string("\x00\x11\x00\x00\x02", 5)}) {
+        Record refused;
+        EXPECT_FALSE(ParseRecord(
+            header + matches::RecordBlock(part) + matches::RecordBlock(std::string("\x01", 1)),
+            &refused, &error));
+        EXPECT_EQ(error, "the record is damaged at byte " + std::to_string(header.size()));
+    }
 }
 
 TEST(MatchRecordTest, AHugeFileOrAnythingButAFileIsNotRead) {

@@ -169,7 +169,7 @@ TEST(NetMessagesTest, TheHandshakeNamesWhatDiffers) {
         {"version", [](NetHello& h) { h.gameVersion = "1.0.0"; },
          "the other game is Valdren 1.0.0, this one Valdren 1.1.0"},
         {"format", [](NetHello& h) { h.recordFormat = 1; },
-         "the other game keeps match records of format 1, this one of format 2"},
+         "the other game keeps match records of format 1, this one of format 3"},
         {"map", [](NetHello& h) { h.files[0].hash = 0x99; },
          "maps/boommap.txt differs between the two games (hash 0000000000000099 there, "
          "0000000000001234 here)"},

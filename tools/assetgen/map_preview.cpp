@@ -195,12 +195,39 @@ bool Preview(const PictureList& pics, const std::string& dataDir, const std::str
     return WritePng(outDir + "/screen_" + map + ".png", panel);
 }
 
+// A scenario folder's map with its characters on it, from the values the list read and checked.
+bool FolderPreview(const PictureList& pics, const std::string& outDir, const Scenario& scenario) {
+    std::vector<int> codes(MAP_CELLS, 0);
+    for (int x = 0; x < MAP_SIZE; ++x)
+        for (int y = 0; y < MAP_SIZE; ++y) codes[y * MAP_SIZE + x] = scenario.terrain[Cell(x, y)];
+    Canvas whole = RenderMap(pics, codes, 0, 0, 900, 900);
+    for (Side side : {FRIENDLY, ENEMY}) {
+        std::vector<Unit> units;
+        for (int i = 0; i < scenario.sideSize[side]; ++i) {
+            const ScenarioCharacter& c = scenario.characters[side][i];
+            units.push_back({c.unit.x, c.unit.y, c.name, c.picture, c.title, {}});
+        }
+        DrawUnits(whole, pics, units, 0, 0, -1);
+    }
+    return WritePng(outDir + "/preview_" + scenario.name + ".png", whole);
+}
+
 }  // namespace
 
 bool WriteScenarioPreviews(const PictureList& pictures, const std::string& dataDir,
                            const std::string& outDir) {
     for (const Scenario& scenario : BuiltInScenarios()) {
         if (!Preview(pictures, dataDir, outDir, scenario)) return false;
+    }
+    // The shipped folders from the same list the game reads; one that cannot be played is
+    // named, as the game names it.
+    const std::vector<ListedScenario> list = ListScenarios({dataDir + "/scenarios"});
+    for (size_t i = BuiltInScenarios().size(); i < list.size(); ++i) {
+        if (!list[i].Playable()) {
+            std::fprintf(stderr, "assetgen: %s\n", list[i].Reason().c_str());
+            return false;
+        }
+        if (!FolderPreview(pictures, outDir, list[i].scenario)) return false;
     }
     return true;
 }

@@ -1,0 +1,44 @@
+#include "scenario_choice.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "scenario_play.h"
+#include "user_folders.h"
+
+namespace app {
+
+std::vector<std::string> ScenarioFolders() {
+    std::vector<std::string> folders;
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    folders.push_back(cwd ? std::string(cwd.get()) + "/scenarios" : std::string("scenarios"));
+    const std::string data = XdgBaseFolder("XDG_DATA_HOME", "/.local/share");
+    if (!data.empty()) folders.push_back(data + "/valdren/scenarios");
+    return folders;
+}
+
+std::vector<ListedScenario> AllScenarios() {
+    return ListScenarios(ScenarioFolders());
+}
+
+bool ChooseMatchScenarios(std::vector<ListedScenario> list, const std::string& choice,
+                          std::string* reason) {
+    int chosen = 0;
+    if (!choice.empty()) {
+        chosen = ChooseScenario(&list, choice, reason);
+        if (chosen < 0) return false;
+    }
+    const size_t builtIn = BuiltInScenarios().size();
+    std::vector<Scenario> added;
+    int32_t start = chosen;
+    for (size_t i = builtIn; i < list.size(); ++i) {
+        if (static_cast<int>(i) == chosen) start = static_cast<int32_t>(builtIn + added.size());
+        if (list[i].Playable()) added.push_back(list[i].scenario);
+    }
+    SetMatchScenarios(std::move(added), start);
+    return true;
+}
+
+}  // namespace app
