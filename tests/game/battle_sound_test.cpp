@@ -4,7 +4,6 @@
 // without sound; and the real program's real output, captured by SDL's disk audio driver
 // while it replays that match: sound in the exchange, silence when idle, none at all muted.
 #include "battle_sound.h"
-#include "record_sources.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -32,6 +31,7 @@
 #include "match_files.h"
 #include "match_harness.h"
 #include "notice.h"
+#include "record_sources.h"
 #include "reference_frames.h"
 #include "roster.h"
 #include "support/program_state.h"
@@ -272,12 +272,11 @@ TEST_F(MatchSoundTest, AReplayIsHeardButNotItsFastForwardNorACatchingUp) {
             if (way == Way::Continue) matches::FinishRecording();
         }
         const std::vector<std::string> expected =
-            way == Way::Replay ? melee
-            : way == Way::FastReplay
-                ? std::vector<std::string>{}
-                // Caught up in the first shown frame; then the battlefield's loop, as live
-                // play goes on.
-                : std::vector<std::string>{"ambient"};
+            way == Way::Replay       ? melee
+            : way == Way::FastReplay ? std::vector<std::string>{}
+                                     // Caught up in the first shown frame; then the battlefield's
+                                     // loop, as live play goes on.
+                                     : std::vector<std::string>{"ambient"};
         EXPECT_EQ(Heard(other), expected);
         Tavrik.CleanUp();
         platform::SetHost(&host);
@@ -418,10 +417,22 @@ TEST_F(MatchSoundTest, TheRealProgramIsHeardThroughTheDiskDriver) {
                         "XDG_STATE_HOME=", "XDG_CONFIG_HOME=" + config + "/" + name},
                        TestDirectory() + "/" + name + ".err");
     };
-    // Both at once, to keep the test short: the match, then two and a half idle seconds.
+    // Both at once, to keep the test short: the match, then two and a half idle seconds of
+    // sound in each capture. The captures are waited for, not the clock: on a busy machine a
+    // program starts late and its driver writes behind.
     Program heard = run("heard", {});
     Program muted = run("muted", {"--ambient=off", "--mute"});
-    std::this_thread::sleep_for(std::chrono::duration<double>(matchSeconds + 2.5));
+    const auto wanted = static_cast<std::uintmax_t>((matchSeconds + 2.5) *
+                                                    platform::HeadlessPlatform::kSoundRate * 2);
+    const auto captured = [&](const char* name) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(TestDirectory() + "/" + name + ".raw", error);
+        return !error && size >= wanted;
+    };
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!(captured("heard") && captured("muted")) && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_EQ(heard.Close(), 0);
     EXPECT_EQ(muted.Close(), 0);
     EXPECT_NE(ReadText(TestDirectory() + "/heard.err")
