@@ -30,12 +30,15 @@ function keptRecords() {
 }
 
 const opponentKey = 'valdren-opponent';
+const paceKey = 'valdren-pace';
 const parameters = new URLSearchParams(location.search);
 
-// Who plays the Enemy side in the next match started or continued: the choice is kept.
+// Who plays the Enemy side in the next match started or continued, and how fast the computer
+// plays: the choices are kept.
 function opponentArgs() {
   const level = $('opponent').value;
-  return level ? ['--computer=enemy', '--level=' + level] : [];
+  return (level ? ['--computer=enemy', '--level=' + level] : []).concat(
+      ['--pace=' + $('pace').value]);
 }
 
 function start(args) {
@@ -121,18 +124,29 @@ $('fullscreen').onclick = () => {
 
 try {
   $('opponent').value = localStorage.getItem(opponentKey) || '';
+  $('pace').value = localStorage.getItem(paceKey) || 'fast';
 } catch (e) {
-  // storage refused (a private window): the choice lasts for this page only
+  // storage refused (a private window): the choices last for this page only
+}
+// Kept for the next visit (or for this page only where storage is refused).
+function keep(key, value) {
+  try {
+    localStorage.setItem(key, value);
+  } catch (e) {
+  }
 }
 $('opponent').onchange = () => {
-  try {
-    localStorage.setItem(opponentKey, $('opponent').value);
-  } catch (e) {
-    // kept for this page only
-  }
+  keep(opponentKey, $('opponent').value);
   if (window.valdrenRunning) {
     showMessage('The new choice plays from the next match ("New match"); in play, F2 hands ' +
                 'the side to move to the computer and back.');
+  }
+  $('canvas').focus();
+};
+$('pace').onchange = () => {
+  keep(paceKey, $('pace').value);
+  if (window.valdrenRunning) {
+    showMessage('The computer plays at the new pace from the next match ("New match").');
   }
   $('canvas').focus();
 };

@@ -402,13 +402,16 @@ async function main() {
     }
 
     // --- A new match against the computer -------------------------------------------------------
+    // At the watching pace, so that its moves can be seen one by one.
     await page.select('#opponent', 'normal');
+    await page.select('#pace', 'watch');
     lines.length = 0;
     await Promise.all([page.waitForNavigation(), page.click('#restart')]);
     await page.waitForFunction('window.valdrenRunning === true', {timeout: 60000});
     check(await page.evaluate(() => !/new/.test(location.search) &&
-                                    document.getElementById('opponent').value === 'normal'),
-          'New match starts at once, against the computer chosen');
+                                    document.getElementById('opponent').value === 'normal' &&
+                                    document.getElementById('pace').value === 'watch'),
+          'New match starts at once, against the computer and at the pace chosen');
     await pause(500);
     await press(page, 'Enter', 800);
     // The player ends the Friendly turn at once (End Turn, the Escape menu's first item); the
