@@ -161,8 +161,8 @@ void WindowMatch::AddSound() {
 void WindowMatch::AddAids() {
     if (network_) {
         SetAidsShown(false);
-        sdl_.SetLetterKey('a', [this] { TheTimedNotice().Show("No aids in a network match"); });
-        sdl_.SetLetterKey('d', [this] { TheTimedNotice().Show("No aids in a network match"); });
+        sdl_.SetLetterKey('a', [] { TheTimedNotice().Show("No aids in a network match"); });
+        sdl_.SetLetterKey('d', [] { TheTimedNotice().Show("No aids in a network match"); });
         return;
     }
     SetAidsShown(AidsAtStart(options_, settings_.stored.aids,
@@ -173,7 +173,7 @@ void WindowMatch::AddAids() {
         TheTimedNotice().Show(AidsShown() ? "Aids on. A hides them, D: danger zone"
                                           : "Aids off. A shows them");
     });
-    sdl_.SetLetterKey('d', [this] {
+    sdl_.SetLetterKey('d', [] {
         if (!AidsShown()) {
             TheTimedNotice().Show("A shows the aids first");
             return;
