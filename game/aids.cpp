@@ -252,18 +252,21 @@ bool Overlap(int x, int y, int w, int h, int x2, int y2, int w2, int h2) {
     return x < x2 + w2 && x2 < x + w && y < y2 + h2 && y2 < y + h;
 }
 
-// How much of the field a menu at (x, y) would hide: an opponent counts far more than an ally.
-int Covered(int x, int y, Side side) {
+// How much of the field a box of w x h at (x, y) would hide from `side`: an opponent counts far
+// more than an ally.
+int CoveredBy(int x, int y, int w, int h, Side side) {
     int covered = 0;
     for (Side s : {FRIENDLY, ENEMY}) {
         for (const Character& c : RosterOf(s)) {
             if (!OnField(c)) continue;
             const int cx = TileOnScreen(c.x, ScrollX), cy = TileOnScreen(c.y, ScrollY);
-            if (Overlap(x, y, AfterMoveMenu.Width(), kMenuHeight, cx, cy, TILE_SIZE, TILE_SIZE))
-                covered += s == side ? 1 : 8;
+            if (Overlap(x, y, w, h, cx, cy, TILE_SIZE, TILE_SIZE)) covered += s == side ? 1 : 8;
         }
     }
     return covered;
+}
+int Covered(int x, int y, Side side) {
+    return CoveredBy(x, y, AfterMoveMenu.Width(), kMenuHeight, side);
 }
 
 // The game's place of the menu, and where the aids draw it; false when no menu is open.
@@ -327,6 +330,21 @@ void MapPointerThroughAids(int16_t* x, int16_t* y) {
         *x = -1;
         *y = -1;
     }
+}
+
+int PanelTop(const Character& character, Side side, int panelHeight) {
+    if (!AidsShown()) return 0;
+    const int bottom = SCREEN_SIZE - panelHeight;
+    // The character described counts most: the panel is about it, and it should stay in view.
+    auto cost = [&](int y) {
+        int covered = CoveredBy(0, y, SCREEN_SIZE, panelHeight, side);
+        if (OnField(character) &&
+            Overlap(0, y, SCREEN_SIZE, panelHeight, TileOnScreen(character.x, ScrollX),
+                    TileOnScreen(character.y, ScrollY), TILE_SIZE, TILE_SIZE))
+            covered += 16;
+        return covered;
+    };
+    return cost(bottom) < cost(0) ? bottom : 0;
 }
 
 void ResetAids() {

@@ -9,6 +9,8 @@
 
 #include "side.h"
 
+class Character;
+
 // Shown or hidden, for the whole program (the settings, an option or the aids key decide).
 void SetAidsShown(bool shown);
 bool AidsShown();
@@ -58,6 +60,11 @@ void MenuOrigin(int* sx, int* sy);
 // the menu where the game has it; over the game's place, now showing the map, to nowhere
 // (-1, -1). Elsewhere, and with the aids hidden, it stays.
 void MapPointerThroughAids(int16_t* x, int16_t* y);
+
+// Where a character's attribute panel (panelHeight high, the window's width) is drawn: at the
+// top, where the game has it, or, with the aids shown, at the bottom when the top would hide
+// the character or more of the opponents of its side.
+int PanelTop(const Character& character, Side side, int panelHeight);
 
 // Hidden, with the danger zone off (a new program start, or a test).
 void ResetAids();

@@ -112,26 +112,30 @@ int AttributePanel::Update() {
     return EnterOrEscape(enterArmed, escapeArmed);
 }
 
-void AttributePanel::Draw(const Character& character) {
+void AttributePanel::Draw(const Character& character, int top) {
     PanelCopy shown;
     CopyCharacter(character, shown);
     for (int r = 0; r < kBackgroundRows; ++r) {
         for (int c = 0; c < kBackgroundColumns; ++c) {
-            Tavrik.DrawSolid(kTextLeft + c * TILE_SIZE, r * TILE_SIZE, &backgroundImage);
+            Tavrik.DrawSolid(kTextLeft + c * TILE_SIZE, top + r * TILE_SIZE, &backgroundImage);
         }
     }
     // The drawing routines take a writable picture but only read it.
-    Tavrik.DrawSolid(0, 0, const_cast<Image*>(&character.pictures[PORTRAIT]));
-    font.DrawText(shown.name, kTextLeft, 0, SCREEN_SIZE);
-    DrawRight(font, shown.title, 0);
+    Tavrik.DrawSolid(0, top, const_cast<Image*>(&character.pictures[PORTRAIT]));
+    font.DrawText(shown.name, kTextLeft, top, SCREEN_SIZE);
+    DrawRight(font, shown.title, top);
     for (const PanelLabel& label : kLabels)
-        font.DrawText(label.text, kTextLeft, label.y, SCREEN_SIZE);
-    DrawRatio(font, shown.hp, shown.maxHp, kLineHeight);
-    DrawRatio(font, shown.mp, shown.maxMp, 2 * kLineHeight);
+        font.DrawText(label.text, kTextLeft, top + label.y, SCREEN_SIZE);
+    DrawRatio(font, shown.hp, shown.maxHp, top + kLineHeight);
+    DrawRatio(font, shown.mp, shown.maxMp, top + 2 * kLineHeight);
     for (int i = 0; i < kSingleCount; ++i) {
-        DrawValue(font, shown.single[i], kFirstSingleY + i * kLineHeight);
+        DrawValue(font, shown.single[i], top + kFirstSingleY + i * kLineHeight);
     }
-    DrawRight(font, SpellPanelText(shown.spell), kSpellY);
+    DrawRight(font, SpellPanelText(shown.spell), top + kSpellY);
+}
+
+int AttributePanel::Height() {
+    return kBackgroundRows * TILE_SIZE;
 }
 
 void AttributePanel::VisitFields(GameStateVisitor& v) const {

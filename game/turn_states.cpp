@@ -7,18 +7,18 @@
 #include "aids.h"
 #include "attribute_panel.h"
 #include "battle_now.h"
-#include "step_events.h"
+#include "battle_result.h"
 #include "combat.h"
 #include "escape_menu.h"
 #include "game_state.h"
 #include "help_screen.h"
 #include "map_cursor.h"
-#include "battle_result.h"
 #include "movement_rules.h"
 #include "range_overlays.h"
 #include "result_screen.h"
 #include "roster.h"
 #include "route.h"
+#include "step_events.h"
 #include "turn_banner.h"
 #include "windx.h"
 
@@ -204,8 +204,8 @@ void AfterMoveMenuOpen(Side side) {
             break;
         case 3: {
             rules::Battle battle = BattleNow();
-            TellRules(rules::Apply(
-                battle, {SelectedOf(side), actor.x, actor.y, rules::Action::Rest, -1}));
+            TellRules(rules::Apply(battle,
+                                   {SelectedOf(side), actor.x, actor.y, rules::Action::Rest, -1}));
             actor.SetDone(battle.units[side][SelectedOf(side)].done);
             MapCursor.enterArmed = 0;
             Go(side, STATE_IDLE);
@@ -471,6 +471,10 @@ void DrawOverlayLayer() {
     }
 }
 
+static void DrawPanelAside(const Character& character, Side side) {
+    AttributePanel.Draw(character, PanelTop(character, side, AttributePanel::Height()));
+}
+
 void DrawTopLayer() {
     if (GameState == STATE_HELP) {
         HelpScreen.Draw();
@@ -481,13 +485,13 @@ void DrawTopLayer() {
     if (!SplitState(GameState, &side, &relative)) return;
     switch (relative) {
         case STATE_FRIENDLY_PANEL:
-            AttributePanel.Draw(FriendlyRoster[SelectedFriendly]);
+            DrawPanelAside(FriendlyRoster[SelectedFriendly], FRIENDLY);
             break;
         case STATE_ENEMY_PANEL:
-            AttributePanel.Draw(EnemyRoster[SelectedEnemy]);
+            DrawPanelAside(EnemyRoster[SelectedEnemy], ENEMY);
             break;
         case STATE_OWN_PANEL:
-            AttributePanel.Draw(Actor(side));
+            DrawPanelAside(Actor(side), side);
             break;
         case STATE_AFTER_MOVE_MENU: {
             int sx = 0, sy = 0;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "after_move_menu.h"
+#include "attribute_panel.h"
 #include "battle_now.h"
 #include "battle_result.h"
 #include "computer_source.h"
@@ -285,6 +286,49 @@ TEST_F(AidsTest, AMenuDrawnAsideIsClickedWhereItIsDrawnAndRecordedWhereTheGameHa
     input = capture(x + 10, y + restY, false);
     EXPECT_EQ(input.pointer.x, x + 10);
     EXPECT_EQ(input.pointer.y, y + restY);
+}
+
+// A character's attribute panel, across the top where the game has it, moves to the bottom with
+// the aids shown when the top would hide the character; a character low in the view keeps it
+// at the top.
+TEST_F(AidsTest, TheAttributePanelOpensAwayFromTheCharacterItDescribes) {
+    StartOnTheMap();
+    Character& c = FriendlyRoster[0];
+    SelectedFriendly = 0;
+    GameState = STATE_FRIENDLY_PANEL;
+    const int height = AttributePanel::Height();
+    const int bottom = SCREEN_SIZE - height;
+    const struct {
+        int row;  // in the view
+        bool aids;
+        int top;
+    } cases[] = {
+        {0, false, 0},
+        {0, true, bottom},
+        {1, true, bottom},
+        {VIEW_TILES - 1, true, 0},
+        {VIEW_TILES - 1, false, 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "row " << k.row << (k.aids ? " aids" : ""));
+        c.PlaceAt(ScrollX + 5, ScrollY + k.row);
+        SetAidsShown(false);
+        Draw();
+        const uint16_t panelPixel = PixelAt(400, 10);  // the panel's background, drawn at the top
+        SetAidsShown(k.aids);
+        EXPECT_EQ(PanelTop(c, FRIENDLY, height), k.top);
+        Draw();
+        EXPECT_EQ(PixelAt(400, k.top + 10), panelPixel);
+        if (k.top != 0) {
+            const int x = TileOnScreen(c.x, ScrollX) + 24, y = TileOnScreen(c.y, ScrollY) + 20;
+            const uint16_t withPanel = PixelAt(x, y);
+            GameState = STATE_IDLE;
+            SetAidsShown(false);  // no turn line over the top row
+            Draw();
+            EXPECT_EQ(withPanel, PixelAt(x, y)) << "the character is in view";
+            GameState = STATE_FRIENDLY_PANEL;
+        }
+    }
 }
 
 // Whole matches: the e2e group.
