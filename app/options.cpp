@@ -164,8 +164,8 @@ constexpr OptionRow kOptions[] = {
      "Enemy; with --relay, join (or come back to) the match whose code was shared",
      ParseJoin},
     {"relay", 0, Argument::Required, "URL",
-     "play through the relay server at URL (ws://HOST:PORT), with --create, --join=CODE, "
-     "--quick or --watch=CODE; the address is kept for the next time",
+     "play through the relay server at URL (ws://HOST:PORT, or wss://HOST through TLS), with "
+     "--create, --join=CODE, --quick or --watch=CODE; the address is kept for the next time",
      SetText<&Options::relayUrl>},
     {"create", 0, Argument::None, nullptr,
      "ask the relay for a new match, show its code and wait for the friend who joins with it; "

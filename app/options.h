@@ -24,7 +24,7 @@ struct Options {
     std::string scriptFile;      // --script: this side's moves from a match record
     std::string frameLog;        // --frame-log: when each network frame was played
     // A match through a relay, named by a code instead of an address.
-    std::string relayUrl;        // --relay=ws://HOST:PORT: empty, the one settings.ini keeps
+    std::string relayUrl;        // --relay=ws[s]://HOST:PORT: empty, the one settings.ini keeps
     bool create = false;         // --create: ask the relay for a new match and show its code
     bool quick = false;          // --quick: play whoever else waits with the same game data
     std::string matchCode;       // --join=CODE (with a relay): XXXX-XXXX

@@ -89,9 +89,10 @@ bool ReadWord(const std::string& text, const char* const (&words)[N], std::strin
     return false;
 }
 
-// A relay's address as the game dials it: ws:// and a host, printable, without spaces.
+// A relay's address as the game dials it: ws:// or wss:// and a host, printable, without spaces.
 bool IsRelayAddress(const std::string& text) {
-    if (text.rfind("ws://", 0) != 0 || text.size() <= 5 || text.size() > 200) return false;
+    const size_t scheme = text.rfind("ws://", 0) == 0 ? 5 : text.rfind("wss://", 0) == 0 ? 6 : 0;
+    if (scheme == 0 || text.size() <= scheme || text.size() > 200) return false;
     for (unsigned char c : text)
         if (c <= 0x20 || c > 0x7E) return false;
     return true;
@@ -139,7 +140,7 @@ const Key kKeys[] = {
          return true;
      },
      [](const Settings& s) { return s.level; }},
-    {SettingKey::Relay, "relay", "a ws://HOST:PORT address, or nothing",
+    {SettingKey::Relay, "relay", "a ws://HOST:PORT or wss://HOST address, or nothing",
      [](const std::string& v, Settings* s) {
          if (!v.empty() && !IsRelayAddress(v)) return false;
          s->relay = v;

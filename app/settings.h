@@ -23,7 +23,7 @@ struct Settings {
     // The computer player's level, one of the names --level takes; empty for the game's
     // default.
     std::string level;
-    // The relay server of matches played by code (ws://HOST:PORT); empty when none was given.
+    // The relay server of matches played by code (ws://HOST:PORT or wss://HOST); empty when none was given.
     std::string relay;
     // The player's aids: 1 on, 0 off, -1 (an empty value) the match's default.
     int aids = -1;

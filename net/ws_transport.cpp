@@ -4,8 +4,10 @@
 #include <utility>
 // (the Boost headers after it)
 #include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <deque>
 #include <map>
@@ -19,6 +21,7 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 namespace websocket = beast::websocket;
+namespace ssl = asio::ssl;
 using tcp = asio::ip::tcp;
 using error_code = beast::error_code;
 
@@ -55,21 +58,32 @@ struct Core {
     }
 };
 
-class Connection : public std::enable_shared_from_this<Connection> {
+// A connection as the transport's users see it, whatever carries its WebSocket.
+class Connection {
   public:
-    Connection(Core& core, ConnectionId id, tcp::socket socket, size_t maxQueued)
-        : core_(core), id_(id), ws_(std::move(socket)), maxQueued_(maxQueued) {
-        core_.alive.insert(this);
-    }
-    Connection(Core& core, ConnectionId id, size_t maxQueued)
-        : core_(core), id_(id), ws_(core.io), maxQueued_(maxQueued) {
-        core_.alive.insert(this);
-    }
-    ~Connection() { core_.alive.erase(this); }
+    explicit Connection(Core& core) : core_(core) { core_.alive.insert(this); }
+    virtual ~Connection() { core_.alive.erase(this); }
+    virtual void Send(std::string_view message) = 0;
+    // Closed on our side: no event follows. A graceful close waits for the queue.
+    virtual void Close(bool abrupt) = 0;
+    std::string name;            // address:port of the other end
+    std::shared_ptr<void> uses;  // what its stream needs while it lasts (the TLS context)
 
-    websocket::stream<beast::tcp_stream>& Ws() { return ws_; }
+  protected:
+    Core& core_;
+};
+
+// A WebSocket over `Next`: plain TCP, or TLS over TCP (wss://).
+template <class Next>
+class StreamConnection : public Connection,
+                         public std::enable_shared_from_this<StreamConnection<Next>> {
+  public:
+    template <class... Args>
+    StreamConnection(Core& core, ConnectionId id, size_t maxQueued, Args&&... args)
+        : Connection(core), id_(id), ws_(std::forward<Args>(args)...), maxQueued_(maxQueued) {}
+
+    websocket::stream<Next>& Ws() { return ws_; }
     ConnectionId Id() const { return id_; }
-    std::string name;  // address:port of the other end
 
     // The WebSocket is up: tell the owner and read.
     void Opened(const std::string& peer, uint32_t lostAfterMs) {
@@ -83,7 +97,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         Read();
     }
 
-    void Send(std::string_view message) {
+    void Send(std::string_view message) override {
         if (dead_ || closing_) return;
         queuedBytes_ += message.size();
         if (queuedBytes_ > maxQueued_) {
@@ -94,8 +108,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (!writing_) WriteNext();
     }
 
-    // Closed on our side: no event follows. A graceful close waits for the queue.
-    void Close(bool abrupt) {
+    void Close(bool abrupt) override {
         forgotten_ = true;
         if (dead_) return;
         closing_ = true;
@@ -118,7 +131,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   private:
     void Read() {
-        ws_.async_read(buffer_, [self = shared_from_this()](error_code ec, size_t) {
+        ws_.async_read(buffer_, [self = this->shared_from_this()](error_code ec, size_t) {
             if (ec) {
                 self->Shut();
                 self->Fail(ec == websocket::error::closed ? "closed by the other end"
@@ -142,7 +155,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         }
         writing_ = true;
         ws_.async_write(asio::buffer(queue_.front()),
-                        [self = shared_from_this()](error_code ec, size_t) {
+                        [self = this->shared_from_this()](error_code ec, size_t) {
                             self->queuedBytes_ -= self->queue_.front().size();
                             self->queue_.pop_front();
                             if (ec) {
@@ -159,7 +172,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
         if (closeSent_) return;
         closeSent_ = true;
         ws_.async_close(websocket::close_code::normal,
-                        [self = shared_from_this()](error_code) { self->Shut(); });
+                        [self = this->shared_from_this()](error_code) { self->Shut(); });
     }
 
     void Shut() {
@@ -172,9 +185,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
         }
     }
 
-    Core& core_;
     ConnectionId id_;
-    websocket::stream<beast::tcp_stream> ws_;
+    websocket::stream<Next> ws_;
     beast::flat_buffer buffer_;
     std::deque<std::string> queue_;
     size_t queuedBytes_ = 0;
@@ -182,6 +194,9 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool writing_ = false, closing_ = false, closeSent_ = false, dead_ = false, forgotten_ = false;
     bool opened_ = false;
 };
+
+using PlainConnection = StreamConnection<beast::tcp_stream>;
+using TlsConnection = StreamConnection<beast::ssl_stream<beast::tcp_stream>>;
 
 // The transport's part that both ends share.
 class WsBase {
@@ -226,36 +241,45 @@ std::string EndpointName(const tcp::endpoint& endpoint) {
 class WsDialer : public DialingTransport, private WsBase {
   public:
     WsDialer(WebSocketUrl url, uint32_t lostAfterMs)
-        : url_(std::move(url)), lostAfterMs_(lostAfterMs), resolver_(core_.io) {}
+        : url_(std::move(url)), lostAfterMs_(lostAfterMs), resolver_(core_.io) {
+        if (url_.secure) {
+            // The system's certificate authorities (SSL_CERT_FILE and SSL_CERT_DIR name others),
+            // and the relay's certificate must name the host dialled.
+            tls_ = std::make_shared<ssl::context>(ssl::context::tls_client);
+            tls_->set_default_verify_paths();
+            tls_->set_verify_mode(ssl::verify_peer);
+        }
+    }
     ~WsDialer() override { resolver_.cancel(); }
 
     ConnectionId Dial() override {
         for (auto& [id, connection] : std::map(core_.open)) connection->Close(true);
         const ConnectionId id = ++core_.lastId;
-        auto connection = std::make_shared<Connection>(core_, id, size_t{1} << 20);
-        core_.open[id] = connection;
-        resolver_.async_resolve(
-            url_.host, std::to_string(url_.port),
-            [this, connection](error_code ec, tcp::resolver::results_type results) {
-                if (ec) return connection->Fail("cannot find the host '" + url_.host + "'");
-                auto& stream = beast::get_lowest_layer(connection->Ws());
-                stream.expires_after(std::chrono::milliseconds(lostAfterMs_));
-                stream.async_connect(
-                    results, [this, connection](error_code ec, const tcp::endpoint& endpoint) {
-                        if (ec) return connection->Fail(ec.message());
-                        connection->name = EndpointName(endpoint);
-                        const std::string host = url_.host + ":" + std::to_string(url_.port);
-                        connection->Ws().async_handshake(
-                            host, url_.path, [this, connection](error_code ec) {
-                                beast::get_lowest_layer(connection->Ws()).expires_never();
-                                if (ec)
-                                    return connection->Fail("no WebSocket there (" + ec.message() +
-                                                            ")");
-                                connection->MarkOpened();
-                                connection->Opened(url_.host, lostAfterMs_);
-                            });
+        if (tls_) {
+            auto connection =
+                std::make_shared<TlsConnection>(core_, id, size_t{1} << 20, core_.io, *tls_);
+            connection->uses = tls_;
+            auto& tls = connection->Ws().next_layer();
+            tls.set_verify_callback(ssl::host_name_verification(url_.host));
+            // The name the server is asked for (SNI); an address is not a name.
+            error_code ec;
+            asio::ip::make_address(url_.host, ec);
+            if (ec) SSL_set_tlsext_host_name(tls.native_handle(), url_.host.c_str());
+            Connect(connection, [this, connection] {
+                connection->Ws().next_layer().async_handshake(
+                    ssl::stream_base::client, [this, connection](error_code ec) {
+                        if (ec)
+                            return connection->Fail("no secure connection (" + ec.message() + ")");
+                        Upgrade(connection);
                     });
             });
+            core_.open[id] = connection;
+        } else {
+            auto connection =
+                std::make_shared<PlainConnection>(core_, id, size_t{1} << 20, core_.io);
+            Connect(connection, [this, connection] { Upgrade(connection); });
+            core_.open[id] = connection;
+        }
         return id;
     }
 
@@ -269,9 +293,40 @@ class WsDialer : public DialingTransport, private WsBase {
     std::string PeerName(ConnectionId connection) const override { return NameOf(connection); }
 
   private:
+    // Finds the host and connects to it, then `connected`; the whole way to an open WebSocket
+    // must take no longer than a silent connection may last.
+    template <class C, class Then>
+    void Connect(const std::shared_ptr<C>& connection, Then connected) {
+        resolver_.async_resolve(
+            url_.host, std::to_string(url_.port),
+            [this, connection, connected](error_code ec, tcp::resolver::results_type results) {
+                if (ec) return connection->Fail("cannot find the host '" + url_.host + "'");
+                auto& stream = beast::get_lowest_layer(connection->Ws());
+                stream.expires_after(std::chrono::milliseconds(lostAfterMs_));
+                stream.async_connect(
+                    results, [connection, connected](error_code ec, const tcp::endpoint& endpoint) {
+                        if (ec) return connection->Fail(ec.message());
+                        connection->name = EndpointName(endpoint);
+                        connected();
+                    });
+            });
+    }
+
+    template <class C>
+    void Upgrade(const std::shared_ptr<C>& connection) {
+        const std::string host = url_.host + ":" + std::to_string(url_.port);
+        connection->Ws().async_handshake(host, url_.path, [this, connection](error_code ec) {
+            beast::get_lowest_layer(connection->Ws()).expires_never();
+            if (ec) return connection->Fail("no WebSocket there (" + ec.message() + ")");
+            connection->MarkOpened();
+            connection->Opened(url_.host, lostAfterMs_);
+        });
+    }
+
     WebSocketUrl url_;
     uint32_t lostAfterMs_;
     tcp::resolver resolver_;
+    std::shared_ptr<ssl::context> tls_;  // wss:// only
 };
 
 class WsListener : public WebSocketListener, private WsBase {
@@ -328,7 +383,7 @@ class WsListener : public WebSocketListener, private WsBase {
         if (ec) return;
         const ConnectionId id = ++core_.lastId;
         auto connection =
-            std::make_shared<Connection>(core_, id, std::move(socket), limits_.maxQueued);
+            std::make_shared<PlainConnection>(core_, id, limits_.maxQueued, std::move(socket));
         connection->name = EndpointName(remote);
         connection->Ws().read_message_max(limits_.maxMessage);
         core_.open[id] = connection;
@@ -382,12 +437,10 @@ class WsListener : public WebSocketListener, private WsBase {
 }  // namespace
 
 bool ParseWebSocketUrl(const std::string& url, WebSocketUrl* out, std::string* error) {
-    const std::string scheme = "ws://";
+    out->secure = url.compare(0, 6, "wss://") == 0;
+    const std::string scheme = out->secure ? "wss://" : "ws://";
     if (url.compare(0, scheme.size(), scheme) != 0) {
-        *error = url.compare(0, 6, "wss://") == 0
-                     ? "wss:// is for a browser page; the desktop game dials ws:// (a relay "
-                       "behind TLS also listens for ws:// on its own address)"
-                     : "'" + url + "' is not a ws://HOST:PORT address";
+        *error = "'" + url + "' is not a ws:// or wss:// address";
         return false;
     }
     std::string rest = url.substr(scheme.size());
@@ -396,7 +449,7 @@ bool ParseWebSocketUrl(const std::string& url, WebSocketUrl* out, std::string* e
     rest = rest.substr(0, slash);
     const size_t colon = rest.rfind(':');
     out->host = rest.substr(0, colon);
-    out->port = 80;
+    out->port = out->secure ? 443 : 80;
     if (colon != std::string::npos) {
         const std::string port = rest.substr(colon + 1);
         char* end = nullptr;

@@ -1,5 +1,6 @@
 // WebSocket connections (RFC 6455, binary messages), the way through a relay: the game dials
-// ws://HOST:PORT/PATH, the relay listens. Boost.Beast does the protocol; its event loop runs
+// ws://HOST:PORT/PATH (or wss://, through TLS, such as nginx in front of a relay), the relay
+// listens on plain ws://. Boost.Beast does the protocol; its event loop runs
 // inside Poll and Wait, so nothing here starts a thread.
 #pragma once
 
@@ -12,16 +13,20 @@
 namespace net {
 
 struct WebSocketUrl {
+    bool secure = false;  // wss://: TLS, the server's certificate checked against the host
     std::string host;
     uint16_t port = 80;
     std::string path = "/";
 };
 
-// Reads ws://HOST[:PORT][/PATH]; false with a one-line reason when it is not such an address.
+// Reads ws://HOST[:PORT][/PATH] or wss://HOST[:PORT][/PATH] (ports 80 and 443 when none is
+// given); false with a one-line reason when it is not such an address.
 bool ParseWebSocketUrl(const std::string& url, WebSocketUrl* out, std::string* error);
 
 // Dials `url` when Dial() is called. A connection silent for lostAfterMs (pings unanswered)
-// is closed. Null with a one-line reason when the address is not a ws:// one.
+// is closed. Over wss:// the relay's certificate must be one the system trusts (or one that
+// SSL_CERT_FILE names) and name the host. Null with a one-line reason when the address is not a
+// ws:// or wss:// one.
 std::unique_ptr<DialingTransport> DialWithWebSocket(const std::string& url, uint32_t lostAfterMs,
                                                     std::string* error);
 

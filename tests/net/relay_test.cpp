@@ -15,6 +15,7 @@
 #include "match_store.h"
 #include "net_messages.h"
 #include "relay_messages.h"
+#include "ws_transport.h"
 
 namespace {
 
@@ -323,6 +324,46 @@ TEST(MatchCodeTest, CodesAreRandomAndForgiveTheLookAlikes) {
     EXPECT_EQ(NormalizeMatchCode("0O1I-L234"), "0011-1234");
     for (const char* bad : {"", "ABCD-EFG", "ABCD-EFGHJ", "ABCD-EFG!", "ÄBCD-EFGH"})
         EXPECT_EQ(NormalizeMatchCode(bad), "") << bad;
+}
+
+// The relay addresses a player types: plain and TLS, default ports, a path, and what is refused.
+TEST(WebSocketUrlTest, ReadsPlainAndSecureAddressesAndRefusesTheRest) {
+    const struct {
+        const char* text;
+        bool ok;
+        bool secure;
+        const char* host;
+        int port;
+        const char* path;
+    } cases[] = {
+        {"ws://relay.example.org:7210", true, false, "relay.example.org", 7210, "/"},
+        {"ws://10.0.0.5/relay", true, false, "10.0.0.5", 80, "/relay"},
+        {"wss://relay.example.org", true, true, "relay.example.org", 443, "/"},
+        {"wss://127.0.0.1:8443/relay", true, true, "127.0.0.1", 8443, "/relay"},
+        {"ws://[::1]:7210", true, false, "::1", 7210, "/"},
+        {"http://relay.example.org", false},
+        {"wss:/relay.example.org", false},
+        {"ws://", false},
+        {"wss://:443", false},
+        {"ws://host:0", false},
+        {"ws://host:65536", false},
+        {"ws://host:12ab", false},
+        {"ws://host/a path", false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.text);
+        net::WebSocketUrl url;
+        std::string error;
+        ASSERT_EQ(net::ParseWebSocketUrl(k.text, &url, &error), k.ok) << error;
+        if (!k.ok) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(url.secure, k.secure);
+        EXPECT_EQ(url.host, k.host);
+        EXPECT_EQ(url.port, k.port);
+        EXPECT_EQ(url.path, k.path);
+    }
 }
 
 }  // namespace
