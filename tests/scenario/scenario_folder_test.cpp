@@ -55,6 +55,8 @@ class ScenarioFolderTest : public ::testing::Test {
         fs::create_directories(root_ / "game");
         fs::copy(fs::path(VALDREN_SOURCE_DIR) / "data", root_ / "game",
                  fs::copy_options::recursive);
+        // The shipped scenarios are the list test's own, whatever the repository ships.
+        fs::remove_all(root_ / "game/scenarios");
         fs::current_path(root_ / "game");
     }
     void TearDown() override {
