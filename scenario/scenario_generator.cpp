@@ -189,8 +189,8 @@ void Deploy(Scenario* s, Field* f, Random* r, const std::vector<CharacterPair>& 
         other.unit.x = kLast - own.unit.x;
         other.unit.y = kLast - own.unit.y;
         own.line = other.line = i + 1;
-        // Whatever was there gives way: deployed on open ground.
-        f->Set(own.unit.x, own.unit.y, GRASS);
+        // A tree or water gives way to grass; a road, a bank or dirt stays as it is.
+        if (!Passable(f->At(own.unit.x, own.unit.y))) f->Set(own.unit.x, own.unit.y, GRASS);
     }
 }
 

@@ -52,7 +52,7 @@ TEST(ScenarioGeneratorTest, ASeedsMapIsPinned) {
     const std::string map = MapText(GenerateScenario(1, Pool(), "x"));
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (unsigned char c : map) hash = (hash ^ c) * 1099511628211ull;
-    EXPECT_EQ(hash, 0xd611518b1ea03f1aull) << map;
+    EXPECT_EQ(hash, 0x5e7343a16b95bce2ull) << map;
 }
 
 TEST(ScenarioGeneratorTest, AThousandSeedsGiveFairPlayableMapsInTheBuiltInProportions) {
