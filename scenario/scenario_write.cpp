@@ -21,12 +21,13 @@ bool Printable(const std::string& text) {
     return true;
 }
 
-// A token the roster reader takes back whole: 1 to 19 printable characters, no space.
+// A token the roster reader takes back whole: 1 to 19 bytes, none of them the reader's white
+// space (a space, a tab or a line break); any other byte is the reader's as it is.
 bool Token(const char* text) {
     const size_t length = std::strlen(text);
     if (length == 0 || length >= CHARACTER_TEXT_SIZE) return false;
     for (const char* p = text; *p; ++p) {
-        if (*p <= 0x20 || *p > 0x7e) return false;
+        if (*p == ' ' || (*p >= '\t' && *p <= '\r')) return false;
     }
     return true;
 }
@@ -169,8 +170,8 @@ std::string UnwritableReason(const Scenario& s) {
             if (!Token(c.name) || !Token(c.picture) || !Token(c.title)) {
                 return std::string(side == FRIENDLY ? "Friendly" : "Enemy") + " character " +
                        std::to_string(i + 1) +
-                       ": a name, picture and title must each be 1 to 19 printable characters "
-                       "without spaces";
+                       ": a name, picture and title must each be 1 to 19 characters without "
+                       "spaces or line breaks";
             }
         }
     }

@@ -17,8 +17,8 @@ std::string RosterText(const Scenario& scenario, int side);
 std::string ScenarioIniText(const Scenario& scenario);
 
 // Why the scenario's texts cannot be written so that they read back the same (a character's
-// name, picture or title empty, holding a space or longer than 19 characters; a title or
-// description too long, not printable ASCII or with spaces at its ends), or empty.
+// name, picture or title empty, holding a space or a line break, or longer than 19 characters; a
+// title or description too long, not printable ASCII or with spaces at its ends), or empty.
 std::string UnwritableReason(const Scenario& scenario);
 
 // Writes the scenario's files into folder, whole or not at all: they are written into a hidden

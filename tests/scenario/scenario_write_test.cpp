@@ -108,7 +108,11 @@ Scenario Odd() {
             std::snprintf(c.name, sizeof c.name, "%s", name.c_str());
             std::snprintf(c.picture, sizeof c.picture, "%s",
                           side == FRIENDLY ? "knight_blue" : "archer_red");
-            std::snprintf(c.title, sizeof c.title, "%s", "Odd_Title.9");
+            // Any byte but white space is the reader's: a control character, UTF-8.
+            std::snprintf(c.title, sizeof c.title, "%s",
+                          i == 1   ? "\x1eOdd"
+                          : i == 2 ? "Zo\xc3\xab"
+                                   : "Odd_Title.9");
             c.line = i + 1;
         }
         for (int i = s.sideSize[side]; i < ROSTER_SIZE; ++i) {
