@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 
+#include "generate.h"
 #include "platform/host_files.h"
 #include "scenario_choice.h"
 #include "state_folder.h"
@@ -39,8 +40,7 @@ LogChoice StateLog(std::string* warning) {
 
 }  // namespace
 
-bool DisplayAvailable(const char* videoDriver, const char* x11Display,
-                      const char* waylandDisplay) {
+bool DisplayAvailable(const char* videoDriver, const char* x11Display, const char* waylandDisplay) {
     const auto given = [](const char* value) { return value && *value; };
     return given(videoDriver) || given(x11Display) || given(waylandDisplay);
 }
@@ -78,7 +78,7 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     if (!ApplyRendererEnvironment(std::getenv("VALDREN_RENDERER"), &launch->options, &error)) {
         Refuse(2, error);
     }
-    if (!launch->options.headless && !launch->options.listScenarios &&
+    if (!launch->options.headless && !launch->options.listScenarios && !launch->options.generate &&
         !DisplayAvailable(std::getenv("SDL_VIDEODRIVER"), std::getenv("DISPLAY"),
                           std::getenv("WAYLAND_DISPLAY"))) {
         Refuse(1, kNoDisplay);
@@ -99,10 +99,12 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     const FolderSearch search{launch->options.dataFolder, WorkingDirectory(), ExecutablePath()};
     if (!FindGameFolder(search, &launch->folder, &error)) Refuse(1, error);
     if (chdir(launch->folder.path.c_str()) != 0) {
-        Refuse(1, "cannot enter the game folder " + launch->folder.path + ": " +
-                      std::strerror(errno));
+        Refuse(1,
+               "cannot enter the game folder " + launch->folder.path + ": " + std::strerror(errno));
     }
 
+    // Generated from the game folder's characters.
+    if (launch->options.generate) std::exit(GenerateToScenarios(launch->options));
     // Listed from the game folder, before anything is written.
     if (launch->options.listScenarios) {
         std::fputs(ScenarioListText(AllScenarios()).c_str(), stdout);

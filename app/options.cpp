@@ -88,9 +88,12 @@ bool ParseJoin(Options& o, const char* value, std::string* why) {
 
 bool ReadRenderer(const char* value, RendererOption* out, std::string* why) {
     const std::string v = value ? value : "";
-    if (v == "auto") *out = RendererOption::Auto;
-    else if (v == "accelerated") *out = RendererOption::Accelerated;
-    else if (v == "software") *out = RendererOption::Software;
+    if (v == "auto")
+        *out = RendererOption::Auto;
+    else if (v == "accelerated")
+        *out = RendererOption::Accelerated;
+    else if (v == "software")
+        *out = RendererOption::Software;
     else {
         *why = "use auto, accelerated or software";
         return false;
@@ -319,6 +322,18 @@ constexpr OptionRow kOptions[] = {
     {"scenarios", 0, Argument::None, nullptr,
      "list every scenario: name, title, where it is, and whether it can be played",
      [](Options& o, const char*, std::string*) { return (o.listScenarios = true); }},
+    {"generate", 0, Argument::None, nullptr,
+     "write a new fair scenario (a map that looks the same from both sides, the same characters "
+     "on each) to your scenarios folder, say where, and end; --seed=S makes the same one again",
+     [](Options& o, const char*, std::string*) { return (o.generate = true); }},
+    {"name", 0, Argument::Required, "NAME",
+     "with --generate: the scenario's folder name (default generated-SEED)",
+     [](Options& o, const char* v, std::string* why) {
+         o.generateName = v ? v : "";
+         if (GoodScenarioName(o.generateName)) return true;
+         *why = "a scenario's name is at most 40 letters, digits, '-', '_' and '.' (not first)";
+         return false;
+     }},
 };
 
 // Options of the computer player that only make sense together; empty when the set is fine.
@@ -359,14 +374,28 @@ std::string TournamentConflict(const Options& o) {
     return "";
 }
 
+// --generate writes a scenario and ends, so an option of a match or a list would be ignored.
+std::string GenerateConflict(const Options& o) {
+    const bool other = o.listScenarios || !o.scenario.empty() || o.continueMatch ||
+                       !o.continueFile.empty() || !o.replayFile.empty() || o.headless ||
+                       o.Networked() || o.computerGiven || o.matches || !o.vsLevel.empty() ||
+                       !o.scriptFile.empty();
+    return other ? "--generate writes a scenario and ends; play it afterwards with --scenario=NAME"
+                 : "";
+}
+
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
-    if (o.help || o.version || o.listScenarios) return "";
+    if (o.help || o.version) return "";
+    if (!o.generateName.empty() && !o.generate) return "--name needs --generate";
+    if (o.generate) return GenerateConflict(o);
+    if (o.listScenarios) return "";
     // The computer player's options: a headless tournament needs nothing else.
     const std::string computer = ComputerConflict(o);
     if (!computer.empty()) return computer;
     if (o.headless && o.computerFriendly && o.computerEnemy) return TournamentConflict(o);
-    if (o.continueMatch && !o.replayFile.empty()) return "--continue and --replay exclude each other";
+    if (o.continueMatch && !o.replayFile.empty())
+        return "--continue and --replay exclude each other";
     if (!o.scenario.empty() && (o.continueMatch || !o.replayFile.empty())) {
         return "--scenario cannot be given with --continue or --replay: a record plays on its own "
                "scenario";
@@ -435,7 +464,9 @@ bool ValueForFlag(const std::string& word) {
 }
 
 // The option as the user wrote it, for messages.
-std::string Spelling(const std::string& word) { return word.substr(0, word.find('=')); }
+std::string Spelling(const std::string& word) {
+    return word.substr(0, word.find('='));
+}
 
 // The options a long word ("--he", "--he=x") could abbreviate; one exact name stands alone.
 std::vector<const OptionRow*> Candidates(const std::string& word) {
@@ -496,7 +527,9 @@ std::string Unexpected(const std::vector<std::string>& words, const std::string&
     return line;
 }
 
-std::string Spelling(char** argv, int index) { return Spelling(argv[index] ? argv[index] : ""); }
+std::string Spelling(char** argv, int index) {
+    return Spelling(argv[index] ? argv[index] : "");
+}
 
 }  // namespace
 
@@ -510,7 +543,8 @@ bool ParseOptions(int argc, char** argv, Options* out, std::string* error) {
     for (;;) {
         int longIndex = -1;
         const int previous = optind ? optind : 1;
-        const int code = getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
+        const int code =
+            getopt_long(argc, argv, shortOptions.c_str(), longOptions.data(), &longIndex);
         if (code == -1) break;
         if (code == '?') {
             *error = Unrecognised(Spelling(argv, previous));
@@ -596,15 +630,17 @@ std::string HelpText(const char* program) {
                        ", a two-player turn-based tactics game.\n\nUsage: " + program +
                        " [OPTION]...\n\nOptions:\n";
     for (const OptionRow& row : kOptions) {
-        std::string left = row.shortName ? std::string("  -") + row.shortName + ", --"
-                                         : std::string("      --");
+        std::string left =
+            row.shortName ? std::string("  -") + row.shortName + ", --" : std::string("      --");
         left += row.name;
         if (row.valueName) {
             left += row.argument == Argument::Optional ? std::string("[=") + row.valueName + "]"
                                                        : std::string(" ") + row.valueName;
         }
-        if (left.size() < kHelpIndent) left.resize(kHelpIndent, ' ');
-        else left += "\n" + std::string(kHelpIndent, ' ');
+        if (left.size() < kHelpIndent)
+            left.resize(kHelpIndent, ' ');
+        else
+            left += "\n" + std::string(kHelpIndent, ' ');
         text += left + Wrapped(row.help) + "\n";
     }
     return text;

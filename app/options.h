@@ -13,7 +13,7 @@ enum class ScaleModeOption { Fit, Integer };
 struct Options {
     bool help = false;
     bool version = false;
-    std::string dataFolder;  // --data: empty means "search the usual places"
+    std::string dataFolder;      // --data: empty means "search the usual places"
     bool continueMatch = false;  // --continue: resume the last recorded match
     std::string continueFile;    // --continue=FILE: resume the match of this record instead
     std::string replayFile;      // --replay: play this record back instead of a new match
@@ -24,11 +24,11 @@ struct Options {
     std::string scriptFile;      // --script: this side's moves from a match record
     std::string frameLog;        // --frame-log: when each network frame was played
     // A match through a relay, named by a code instead of an address.
-    std::string relayUrl;        // --relay=ws[s]://HOST:PORT: empty, the one settings.ini keeps
-    bool create = false;         // --create: ask the relay for a new match and show its code
-    bool quick = false;          // --quick: play whoever else waits with the same game data
-    std::string matchCode;       // --join=CODE (with a relay): XXXX-XXXX
-    std::string watchCode;       // --watch=CODE: watch that match, playing no side
+    std::string relayUrl;   // --relay=ws[s]://HOST:PORT: empty, the one settings.ini keeps
+    bool create = false;    // --create: ask the relay for a new match and show its code
+    bool quick = false;     // --quick: play whoever else waits with the same game data
+    std::string matchCode;  // --join=CODE (with a relay): XXXX-XXXX
+    std::string watchCode;  // --watch=CODE: watch that match, playing no side
     bool Relayed() const { return create || quick || !matchCode.empty() || !watchCode.empty(); }
     // A match over the network, on the LAN or through a relay.
     bool Networked() const { return hosting || !joinHost.empty() || Relayed(); }
@@ -47,17 +47,19 @@ struct Options {
     std::string pace;  // --pace=watch|fast|instant; empty: the settings file's
 
     // --- The computer player ------------------------------------------------------------
-    bool computerFriendly = false;   // --computer=friendly or both
-    bool computerEnemy = false;      // --computer (enemy) or both
-    bool computerGiven = false;      // --computer was given (it overrides a continued record's)
-    std::string level = "normal";    // --level: what the computer plays (and F2 hands over to)
-    bool levelGiven = false;         // --level was given: the settings file's level is not used
-    std::string vsLevel;             // --vs-level: the other level of a tournament
-    int matches = 0;                 // --matches: a headless tournament's length (0: not given)
-    uint64_t seed = 1;               // --seed: the computer's tie-breaks
+    bool computerFriendly = false;  // --computer=friendly or both
+    bool computerEnemy = false;     // --computer (enemy) or both
+    bool computerGiven = false;     // --computer was given (it overrides a continued record's)
+    std::string level = "normal";   // --level: what the computer plays (and F2 hands over to)
+    bool levelGiven = false;        // --level was given: the settings file's level is not used
+    std::string vsLevel;            // --vs-level: the other level of a tournament
+    int matches = 0;                // --matches: a headless tournament's length (0: not given)
+    uint64_t seed = 1;              // --seed: the computer's tie-breaks
     bool seedGiven = false;
     std::string scenario;        // --scenario: a name, or a folder's path (empty: not given)
     bool listScenarios = false;  // --scenarios: list them and end
+    bool generate = false;       // --generate: write a generated scenario and end
+    std::string generateName;    // --name: its folder's name (empty: from the seed)
 };
 
 // The computer's level names, as --level and --vs-level accept them.

@@ -12,6 +12,7 @@
 #include "fuzz_check.h"
 #include "scenario_check.h"
 #include "scenario_folder.h"
+#include "scenario_write.h"
 #include "terrain.h"
 
 namespace {
@@ -40,6 +41,34 @@ void CheckPlayable(const Scenario& s) {
     }
 }
 
+// A playable scenario written out and read again is the same scenario (its entries' lines
+// aside: the writer puts one a line).
+void CheckRewritten(const Scenario& s) {
+    FUZZ_CHECK(UnwritableReason(s).empty());
+    ScenarioTexts texts;
+    texts.map = MapText(s);
+    texts.rosters[FRIENDLY] = RosterText(s, FRIENDLY);
+    texts.rosters[ENEMY] = RosterText(s, ENEMY);
+    texts.ini = ScenarioIniText(s);
+    Scenario back;
+    std::vector<ScenarioProblem> problems;
+    ReadScenarioTexts(s.name, "fuzz", texts, &back, &problems);
+    FUZZ_CHECK(problems.empty());
+    FUZZ_CHECK(std::equal(s.terrain, s.terrain + MAP_CELLS, back.terrain));
+    FUZZ_CHECK(back.title == s.title && back.description == s.description);
+    FUZZ_CHECK(back.generated == s.generated && back.seed == s.seed);
+    FUZZ_CHECK(back.cursorColumn == s.cursorColumn && back.cursorRow == s.cursorRow);
+    for (Side side : {FRIENDLY, ENEMY}) {
+        FUZZ_CHECK(back.sideSize[side] == s.sideSize[side]);
+        for (int i = 0; i < ROSTER_SIZE; ++i) {
+            const ScenarioCharacter &a = s.characters[side][i], &b = back.characters[side][i];
+            FUZZ_CHECK(a.unit == b.unit);
+            FUZZ_CHECK(std::string(a.name) == b.name && std::string(a.picture) == b.picture &&
+                       std::string(a.title) == b.title);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -61,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    p.file == "fuzz/enemy.txt" || p.file == "fuzz/scenario.ini");
         FUZZ_CHECK(!p.text.empty());
     }
-    if (problems.empty()) CheckPlayable(scenario);
+    if (problems.empty()) {
+        CheckPlayable(scenario);
+        CheckRewritten(scenario);
+    }
     return 0;
 }

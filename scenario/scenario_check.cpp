@@ -79,8 +79,9 @@ void CheckCharacter(const Scenario& s, Side side, int i, std::vector<ScenarioPro
     }
 }
 
-// Each tile's region of passable terrain (orthogonal steps), -1 for blocked tiles.
-void Regions(const int32_t* terrain, int* region) {
+}  // namespace
+
+void PassableRegions(const int32_t* terrain, int* region) {
     std::fill(region, region + MAP_CELLS, -1);
     int next = 0;
     int stack[MAP_CELLS];
@@ -105,6 +106,8 @@ void Regions(const int32_t* terrain, int* region) {
         ++next;
     }
 }
+
+namespace {
 
 // Steps from the nearest tile of region r to every tile (over any terrain: reach is counted
 // through trees and water), a breadth-first search from all of the region at once.
@@ -135,7 +138,7 @@ void StepsFrom(const int* region, int r, int* steps) {
 
 bool SidesCanMeet(const Scenario& s) {
     int region[MAP_CELLS];
-    Regions(s.terrain, region);
+    PassableRegions(s.terrain, region);
     auto regionOf = [&](const rules::Unit& u) {
         return OnMap(u.x, u.y) ? region[Cell(u.x, u.y)] : -1;
     };

@@ -21,3 +21,7 @@ std::vector<ScenarioProblem> CheckScenario(const Scenario& scenario);
 // over passable terrain (characters move and fall, so they block nothing here), and two meet
 // when their tiles are within the larger of their attack ranges, or next to each other.
 bool SidesCanMeet(const Scenario& scenario);
+
+// Each tile's region of passable terrain joined by orthogonal steps (0, 1, ...), -1 for a tree
+// or water.
+void PassableRegions(const int32_t* terrain, int* region);

@@ -55,7 +55,9 @@ namespace {
 
 constexpr size_t kNameMax = 40;
 
-bool GoodName(const std::string& name) {
+}  // namespace
+
+bool GoodScenarioName(const std::string& name) {
     if (name.empty() || name.size() > kNameMax || name[0] == '.') return false;
     for (char c : name) {
         const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
@@ -64,6 +66,8 @@ bool GoodName(const std::string& name) {
     }
     return true;
 }
+
+namespace {
 
 bool Listed(const std::vector<ListedScenario>& list, const std::string& name) {
     return std::any_of(list.begin(), list.end(),
@@ -101,7 +105,7 @@ ListedScenario ReadListed(const std::string& name, const std::string& path) {
 ListedScenario FromFolder(const std::string& name, const std::string& path,
                           const std::vector<ListedScenario>& before) {
     ListedScenario listed = ReadListed(name, path);
-    if (!GoodName(name)) {
+    if (!GoodScenarioName(name)) {
         listed.problems.insert(listed.problems.begin(),
                                {path, 0,
                                 "the folder's name is not at most 40 letters, digits, '-', '_' "

@@ -30,6 +30,10 @@ struct ListedScenario {
     std::string Reason() const;
 };
 
+// Whether a folder's name may name a scenario: at most 40 letters, digits, '-', '_' and '.',
+// not starting with '.'.
+bool GoodScenarioName(const std::string& name);
+
 // At most this many scenarios are taken from one folder (in name order).
 constexpr size_t SCENARIOS_PER_FOLDER_MAX = 200;
 

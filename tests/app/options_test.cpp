@@ -45,7 +45,8 @@ TEST(OptionsTest, AcceptedForms) {
     EXPECT_TRUE(window.options.rendererGiven);
     EXPECT_EQ(window.options.scaleMode, app::ScaleModeOption::Integer);
     EXPECT_EQ(window.options.scale, 3);
-    EXPECT_EQ(Parse({"--renderer", "accelerated"}).options.renderer, app::RendererOption::Accelerated);
+    EXPECT_EQ(Parse({"--renderer", "accelerated"}).options.renderer,
+              app::RendererOption::Accelerated);
     EXPECT_EQ(Parse({}).options.scale, 1);
     // A later parse starts afresh.
     EXPECT_FALSE(Parse({}).options.help);
@@ -167,8 +168,9 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
          "digits, XXXX-XXXX"},
         {{"--create", "--quick"}, "--create, --join, --quick and --watch exclude each other"},
         {{"--create", "--host"}, "--host plays on the LAN; a relay's match is --create'd"},
-        {{"--watch=ABCD"}, "invalid value 'ABCD' for --watch: a match code is eight letters and "
-                           "digits, XXXX-XXXX"},
+        {{"--watch=ABCD"},
+         "invalid value 'ABCD' for --watch: a match code is eight letters and "
+         "digits, XXXX-XXXX"},
         {{"--watch=ABCD-EFGH", "--script", "m.vrec"}, "a watcher plays no --script"},
         {{"--create", "--computer"}, "--computer cannot play a network match"},
         {{"--continue="}, "invalid value '' for --continue: an empty value"},
@@ -245,7 +247,9 @@ TEST(OptionsTest, RendererFromTheEnvironment) {
         EXPECT_EQ(app::ApplyRendererEnvironment(c.environment, &parsed.options, &error), c.ok);
         EXPECT_EQ(parsed.options.renderer, c.renderer) << (c.environment ? c.environment : "-");
         if (!c.ok) {
-            EXPECT_EQ(error, "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
+            EXPECT_EQ(
+                error,
+                "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
         }
     }
 }
@@ -265,8 +269,9 @@ TEST(OptionsTest, ComputerOptions) {
     EXPECT_FALSE(friendly.options.computerEnemy);
     EXPECT_EQ(friendly.options.level, "hard");
     EXPECT_EQ(friendly.options.seed, 77u);
-    const Parsed tournament = Parse({"--headless", "--computer=both", "--level=normal", "--vs-level=greedy",
-                                     "--matches=200", "--seed=1", "--scenario=2"});
+    const Parsed tournament =
+        Parse({"--headless", "--computer=both", "--level=normal", "--vs-level=greedy",
+               "--matches=200", "--seed=1", "--scenario=2"});
     ASSERT_TRUE(tournament.ok) << tournament.error;
     EXPECT_TRUE(tournament.options.computerFriendly && tournament.options.computerEnemy);
     EXPECT_EQ(tournament.options.vsLevel, "greedy");
@@ -275,6 +280,10 @@ TEST(OptionsTest, ComputerOptions) {
     // A scenario is chosen for any new match; which names exist is the list's business.
     EXPECT_EQ(Parse({"--scenario=river-ford"}).options.scenario, "river-ford");
     EXPECT_TRUE(Parse({"--scenarios"}).options.listScenarios);
+    const Parsed generate = Parse({"--generate", "--seed=9", "--name=field.9"});
+    ASSERT_TRUE(generate.ok) << generate.error;
+    EXPECT_TRUE(generate.options.generate && generate.options.seedGiven);
+    EXPECT_EQ(generate.options.generateName, "field.9");
     EXPECT_TRUE(Parse({"--scenario=2", "--host"}).ok);
     EXPECT_TRUE(Parse({"--computer", "--continue"}).ok);
     EXPECT_TRUE(Parse({"--level=easy"}).ok) << "the level F2 hands a side to";
@@ -306,6 +315,14 @@ TEST(OptionsTest, ComputerOptions) {
         {{"--computer", "--headless"}, "--headless needs --computer=both"},
         {{"--computer", "--host"}, "--computer cannot play a network match"},
         {{"--computer", "--replay", "m.vrec"}, "--computer and --replay exclude each other"},
+        {{"--name=x"}, "--name needs --generate"},
+        {{"--generate", "--name=a/b"},
+         "invalid value 'a/b' for --name: a scenario's name is at most 40 letters, digits, '-', "
+         "'_' and '.' (not first)"},
+        {{"--generate", "--scenario=2"},
+         "--generate writes a scenario and ends; play it afterwards with --scenario=NAME"},
+        {{"--generate", "--headless", "--computer=both"},
+         "--generate writes a scenario and ends; play it afterwards with --scenario=NAME"},
     };
     for (const auto& c : cases) {
         const Parsed parsed = Parse(c.words);
@@ -327,8 +344,9 @@ TEST(OptionsTest, ComputerOptions) {
     EXPECT_TRUE(
         Parse({"--headless", "--computer=both", "--data", "d", "--seed=3", "--level=hard"}).ok);
     const std::string help = app::HelpText("valdren");
-    for (const char* name : {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL",
-                             "--matches N", "--seed S", "--scenario NAME", "--scenarios"}) {
+    for (const char* name :
+         {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL", "--matches N", "--seed S",
+          "--scenario NAME", "--scenarios", "--generate", "--name NAME"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     // --headless serves the tournament as well as the replay and the scripted network side.

@@ -115,4 +115,43 @@ TEST_F(ScenarioProgramTest, ListsAndStartsScenariosAndRefusesAnUnplayableOne) {
     EXPECT_FALSE(fs::exists(root_ / "game/debug.txt"));
 }
 
+std::string Contents(const fs::path& file) {
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST_F(ScenarioProgramTest, GeneratesAScenarioIntoTheOwnFolderAndKeepsThePlayersOwn) {
+    const std::vector<std::string> noDisplay = {"SDL_VIDEODRIVER=", "DISPLAY=", "WAYLAND_DISPLAY="};
+    const fs::path folder = root_ / "data/valdren/scenarios/generated-7";
+    const ProgramRun made = Run({"--generate", "--seed=7"}, noDisplay);
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.out.find("generated generated-7 (seed 7): "), std::string::npos) << made.out;
+    EXPECT_NE(
+        made.out.find("\n" + folder.string() + "\nplay it with: valdren --scenario=generated-7\n"),
+        std::string::npos)
+        << made.out;
+    const std::string map = Contents(folder / "map.txt"), ini = Contents(folder / "scenario.ini");
+    EXPECT_NE(ini.find("\nseed=7\n"), std::string::npos) << ini;
+
+    // A generated folder is made again from its seed; the player's own is left alone.
+    std::ofstream(folder / "map.txt") << "changed";
+    ASSERT_EQ(Run({"--generate", "--seed=7"}, noDisplay).status, 0);
+    EXPECT_EQ(Contents(folder / "map.txt"), map);
+    Make(root_ / "data/valdren/scenarios/mine", "Mine");
+    const ProgramRun kept = Run({"--generate", "--seed=8", "--name=mine"}, noDisplay);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_NE(kept.err.find("is not a generated scenario; it is left as it is"), std::string::npos)
+        << kept.err;
+    EXPECT_EQ(Contents(root_ / "data/valdren/scenarios/mine/scenario.ini"), "title=Mine\n");
+
+    // Listed as playable and played by name.
+    const ProgramRun list = Run({"--scenarios"}, noDisplay);
+    EXPECT_NE(list.out.find("generated-7\tGenerated battle 7\t" + folder.string() + "\tplayable\n"),
+              std::string::npos)
+        << list.out;
+    const ProgramRun played = Run({"--scenario=generated-7", "--headless", "--computer=both"});
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.out.rfind("scenario generated-7, 1 matches", 0), 0u) << played.out;
+}
+
 }  // namespace

@@ -55,6 +55,8 @@ class ScenarioFolderTest : public ::testing::Test {
         fs::create_directories(root_ / "game");
         fs::copy(fs::path(VALDREN_SOURCE_DIR) / "data", root_ / "game",
                  fs::copy_options::recursive);
+        // The shipped scenarios are the list test's own, whatever the repository ships.
+        fs::remove_all(root_ / "game/scenarios");
         fs::current_path(root_ / "game");
     }
     void TearDown() override {
@@ -180,7 +182,12 @@ TEST_F(ScenarioFolderTest, EachBrokenFolderIsRefusedWithItsReason) {
          {{"scenario.ini", "title=A\nname=B\n"}},
          "scenario.ini",
          2,
-         "not title=... or description=..."},
+         "not title=..., description=... or seed=..."},
+        {"a seed past 64 bits",
+         {{"scenario.ini", "title=A\nseed=18446744073709551616\n"}},
+         "scenario.ini",
+         2,
+         "the seed must be a whole number"},
         {"a long title",
          {{"scenario.ini", "title=" + std::string(61, 'x') + "\n"}},
          "scenario.ini",
