@@ -319,6 +319,14 @@ constexpr OptionRow kOptions[] = {
     {"scenarios", 0, Argument::None, nullptr,
      "list every scenario: name, title, where it is, and whether it can be played",
      [](Options& o, const char*, std::string*) { return (o.listScenarios = true); }},
+    {"edit", 0, Argument::Optional, "NAME",
+     "open the map editor on a copy of this scenario (as --scenario names it), or on an empty "
+     "field",
+     [](Options& o, const char* v, std::string*) {
+         o.edit = true;
+         o.editName = v ? v : "";
+         return true;
+     }},
 };
 
 // Options of the computer player that only make sense together; empty when the set is fine.
@@ -362,6 +370,10 @@ std::string TournamentConflict(const Options& o) {
 // Options that only make sense together or never together; empty when the set is fine.
 std::string Conflict(const Options& o) {
     if (o.help || o.version || o.listScenarios) return "";
+    if (o.edit && (o.Networked() || o.headless || o.continueMatch || !o.replayFile.empty() ||
+                   !o.scenario.empty() || o.computerGiven)) {
+        return "--edit opens the editor alone: play-test a match from it with P or O";
+    }
     // The computer player's options: a headless tournament needs nothing else.
     const std::string computer = ComputerConflict(o);
     if (!computer.empty()) return computer;

@@ -58,6 +58,8 @@ struct Options {
     bool seedGiven = false;
     std::string scenario;        // --scenario: a name, or a folder's path (empty: not given)
     bool listScenarios = false;  // --scenarios: list them and end
+    bool edit = false;           // --edit[=NAME]: the map editor, on a copy of NAME or an empty field
+    std::string editName;
 };
 
 // The computer's level names, as --level and --vs-level accept them.
