@@ -75,6 +75,9 @@ struct Scenario {
     // slots after them empty (removed, off the field).
     bool builtIn = false;
     int sideSize[2] = {ROSTER_SIZE, ROSTER_SIZE};
+    // Made by the map generator from this seed (scenario.ini's seed=), which makes it again.
+    bool generated = false;
+    uint64_t seed = 0;
 };
 
 // Reads the scenario's three files. The first that cannot be read is a problem of its own

@@ -1,6 +1,7 @@
 #include "scenario_folder.h"
 
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 
 #include "data_file.h"
@@ -43,8 +44,23 @@ std::string Trimmed(const std::string& text) {
     return text.substr(begin, end - begin);
 }
 
-// title= and description=, one a line; blank lines and lines starting with # or ; are
-// comments. Anything else is a problem, so that a typing mistake is not silently ignored.
+// A generator's seed: decimal digits only, within 64 bits.
+bool ReadSeed(const std::string& text, uint64_t* seed) {
+    if (text.empty() || text.size() > 20) return false;
+    uint64_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const uint64_t digit = static_cast<uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return false;
+        value = value * 10 + digit;
+    }
+    *seed = value;
+    return true;
+}
+
+// title=, description= and seed= (a generated scenario's), one a line; blank lines and lines
+// starting with # or ; are comments. Anything else is a problem, so that a typing mistake is not
+// silently ignored.
 void ReadIni(const std::string& file, const std::string& text, Scenario* scenario,
              std::vector<ScenarioProblem>* problems) {
     size_t start = 0;
@@ -56,11 +72,21 @@ void ReadIni(const std::string& file, const std::string& text, Scenario* scenari
         if (row.empty() || row[0] == '#' || row[0] == ';') continue;
         const size_t equals = row.find('=');
         const std::string key = Trimmed(row.substr(0, equals));
-        if (equals == std::string::npos || (key != "title" && key != "description")) {
-            problems->push_back({file, line, "not title=... or description=..."});
+        const bool known = key == "title" || key == "description" || key == "seed";
+        if (equals == std::string::npos || !known) {
+            problems->push_back({file, line, "not title=..., description=... or seed=..."});
             continue;
         }
         const std::string value = Trimmed(row.substr(equals + 1));
+        if (key == "seed") {
+            if (!ReadSeed(value, &scenario->seed)) {
+                problems->push_back(
+                    {file, line, "the seed must be a whole number from 0 to 18446744073709551615"});
+                continue;
+            }
+            scenario->generated = true;
+            continue;
+        }
         const size_t most = key == "title" ? SCENARIO_TITLE_MAX : SCENARIO_DESCRIPTION_MAX;
         if (value.size() > most || !Showable(value)) {
             problems->push_back({file, line,
