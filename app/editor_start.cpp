@@ -18,11 +18,11 @@ std::vector<ScenarioCharacter> Templates(const std::vector<ListedScenario>& list
         for (Side side : {FRIENDLY, ENEMY}) {
             for (int i = 0; i < l.scenario.sideSize[side]; ++i) {
                 const ScenarioCharacter& c = l.scenario.characters[side][i];
-                const bool seen = std::any_of(
-                    templates.begin(), templates.end(), [&](const ScenarioCharacter& t) {
-                        return std::strcmp(t.picture, c.picture) == 0 &&
-                               std::strcmp(t.name, c.name) == 0;
-                    });
+                const bool seen = std::any_of(templates.begin(), templates.end(),
+                                              [&](const ScenarioCharacter& t) {
+                                                  return std::strcmp(t.picture, c.picture) == 0 &&
+                                                         std::strcmp(t.name, c.name) == 0;
+                                              });
                 if (!seen && c.picture[0]) templates.push_back(c);
             }
         }
@@ -47,7 +47,8 @@ bool MakeEditorStart(const std::string& name, EditorStart* start, std::string* r
         }
         // A copy of another's scenario says so in the list.
         if (start->ownName.empty() && !start->scenario.title.empty()) {
-            start->scenario.title = start->scenario.title.substr(0, SCENARIO_TITLE_MAX - 8) + ", edited";
+            start->scenario.title =
+                start->scenario.title.substr(0, SCENARIO_TITLE_MAX - 8) + ", edited";
         }
     }
     for (const ListedScenario& l : list) {

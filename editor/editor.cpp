@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board.h"
+#include "notice.h"
 #include "platform/win_constants.h"
 #include "roster.h"
 #include "scenario_check.h"
@@ -31,8 +32,7 @@ constexpr int kLineStep = LINE_HEIGHT + 2;
 constexpr const char* kHelpPages[][2] = {
     {"Arrows, mouse: cursor. 1-6: tile. Space: paint",
      "B brush, F fill, R mirror, Ctrl Z/Y undo/redo"},
-    {"Enter, right click: place, pick up, drop",
-     "Del remove, Tab template, X side, H more keys"},
+    {"Enter, right click: place, pick up, drop", "Del remove, Tab template, X side, H more keys"},
     {"PgUp PgDn: value. Comma, period: lower, raise",
      "Ctrl S save. P play, O against computer. Esc"},
 };
@@ -41,14 +41,6 @@ constexpr int kHelpPageCount = static_cast<int>(std::size(kHelpPages));
 bool FolderExists(const std::string& path) {
     struct stat info;
     return stat(path.c_str(), &info) == 0;
-}
-
-void ClearRows(int top, int bottom) {
-    for (int y = std::max(top, 0); y < bottom && y < Tavrik.height; ++y) {
-        auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(Tavrik.frame) +
-                                                static_cast<ptrdiff_t>(y) * Tavrik.pitchBytes);
-        std::memset(row, 0, static_cast<size_t>(Tavrik.width) * sizeof(uint16_t));
-    }
 }
 
 }  // namespace
@@ -105,8 +97,8 @@ EditorRequest Editor::Update(const FrameInput& input) {
 }
 
 void Editor::ReadPointer(const PointerInput& pointer) {
-    const bool over = pointer.x >= 0 && pointer.y >= 0 && pointer.x < SCREEN_SIZE &&
-                      pointer.y < EDITOR_LINES_TOP;
+    const bool over =
+        pointer.x >= 0 && pointer.y >= 0 && pointer.x < SCREEN_SIZE && pointer.y < EDITOR_LINES_TOP;
     if (pointer.moved && over) {
         column_ = std::clamp(pointer.x / TILE_SIZE + scrollX_, 0, MAP_SIZE - 1);
         row_ = std::clamp(pointer.y / TILE_SIZE + scrollY_, 0, MAP_SIZE - 1);
@@ -255,14 +247,14 @@ Scenario Editor::Current() const {
 std::string Editor::SaveName() const {
     if (!name_.empty()) return name_;
     const std::string& from = start_.scenario.name;
-    const std::string base = from.empty() || std::isdigit(static_cast<unsigned char>(from[0]))
-                                 ? "map-" + from
-                                 : from;
+    const std::string base =
+        from.empty() || std::isdigit(static_cast<unsigned char>(from[0])) ? "map-" + from : from;
     for (int n = 1;; ++n) {
         const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
         const bool taken = std::find(start_.takenNames.begin(), start_.takenNames.end(), name) !=
                            start_.takenNames.end();
-        if (!taken && (start_.saveFolder.empty() || !FolderExists(start_.saveFolder + "/" + name))) {
+        if (!taken &&
+            (start_.saveFolder.empty() || !FolderExists(start_.saveFolder + "/" + name))) {
             return name;
         }
     }
@@ -328,18 +320,17 @@ void Editor::DrawPanel() {
     const ScenarioCharacter& c = edit_->Value().characters[side][slot];
     const rules::Unit& u = c.unit;
     ClearRows(0, 3 * kLineStep + 6);
-    const std::string who = std::string(kSideNames[side]) + " " + std::to_string(slot + 1) +
-                            ": " + c.name + ", " + c.title;
-    const std::string values =
-        "hp " + std::to_string(u.maxHp) + " mp " + std::to_string(u.maxMp) + " at " +
-        std::to_string(u.attack) + " de " + std::to_string(u.defense) + " sk " +
-        std::to_string(u.skill) + " mv " + std::to_string(u.moveRange) + " rg " +
-        std::to_string(u.attackRange) + " sp " + std::to_string(u.spell);
+    const std::string who = std::string(kSideNames[side]) + " " + std::to_string(slot + 1) + ": " +
+                            c.name + ", " + c.title;
+    const std::string values = "hp " + std::to_string(u.maxHp) + " mp " + std::to_string(u.maxMp) +
+                               " at " + std::to_string(u.attack) + " de " +
+                               std::to_string(u.defense) + " sk " + std::to_string(u.skill) +
+                               " mv " + std::to_string(u.moveRange) + " rg " +
+                               std::to_string(u.attackRange) + " sp " + std::to_string(u.spell);
     const EditableStat& stat = EditableStatAt(stat_);
     const std::string changing = std::string("Changing ") + stat.name + ": " +
-                                 std::to_string(u.*stat.value) + " (" +
-                                 std::to_string(stat.least) + " to " + std::to_string(stat.most) +
-                                 ")";
+                                 std::to_string(u.*stat.value) + " (" + std::to_string(stat.least) +
+                                 " to " + std::to_string(stat.most) + ")";
     font_.DrawText(who.c_str(), 0, 3, SCREEN_SIZE);
     font_.DrawText(values.c_str(), 0, 3 + kLineStep, SCREEN_SIZE);
     font_.DrawText(changing.c_str(), 0, 3 + 2 * kLineStep, SCREEN_SIZE);
@@ -347,8 +338,9 @@ void Editor::DrawPanel() {
 
 std::string Editor::StatusLine() const {
     const std::string pattern =
-        start_.templates.empty() ? std::string("none")
-                                 : std::string(start_.templates[static_cast<size_t>(template_)].name);
+        start_.templates.empty()
+            ? std::string("none")
+            : std::string(start_.templates[static_cast<size_t>(template_)].name);
     return std::string(kTerrainNames[terrain_]) + (brush_ == 1 ? ", 1 tile" : ", 3x3") +
            ", mirror " + MirrorName(mirror_) + ". " + kSideNames[placeSide_] + ": " + pattern +
            (edit_->Unsaved() ? " *" : "");

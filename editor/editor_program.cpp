@@ -138,9 +138,8 @@ void Close() {
 }
 
 bool AtResult() {
-    const int relative = GameState >= ENEMY_STATES && GameState != STATE_HELP
-                             ? GameState - ENEMY_STATES
-                             : GameState;
+    const int relative =
+        GameState >= ENEMY_STATES && GameState != STATE_HELP ? GameState - ENEMY_STATES : GameState;
     return relative == STATE_RESULT;
 }
 

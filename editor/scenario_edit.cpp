@@ -27,6 +27,14 @@ bool SameCharacter(const ScenarioCharacter& a, const ScenarioCharacter& b) {
            std::strcmp(a.picture, b.picture) == 0 && std::strcmp(a.title, b.title) == 0;
 }
 
+// The slots after a side's characters are empty, off the field, as the folder reader leaves them.
+ScenarioCharacter EmptySlot() {
+    ScenarioCharacter empty;
+    empty.unit.x = empty.unit.y = -1;
+    empty.unit.removed = true;
+    return empty;
+}
+
 // Lines follow the slots, as a written roster's would, so that the checks name the right one.
 void Renumber(Scenario& s) {
     for (Side side : {FRIENDLY, ENEMY}) {
@@ -38,7 +46,7 @@ void RemoveSlot(Scenario& s, Side side, int slot) {
     ScenarioCharacter* roster = s.characters[side];
     std::copy(roster + slot + 1, roster + s.sideSize[side], roster + slot);
     --s.sideSize[side];
-    roster[s.sideSize[side]] = ScenarioCharacter{};
+    roster[s.sideSize[side]] = EmptySlot();
     Renumber(s);
 }
 
@@ -108,7 +116,7 @@ Scenario EditableCopy(const Scenario& from) {
     for (Side side : {FRIENDLY, ENEMY}) {
         s.rosterFiles[side] = SCENARIO_ROSTER_FILES[side];
         s.sideSize[side] = std::clamp(s.sideSize[side], 0, ROSTER_SIZE);
-        for (int i = s.sideSize[side]; i < ROSTER_SIZE; ++i) s.characters[side][i] = {};
+        for (int i = s.sideSize[side]; i < ROSTER_SIZE; ++i) s.characters[side][i] = EmptySlot();
     }
     Renumber(s);
     return s;

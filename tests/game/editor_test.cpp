@@ -3,12 +3,11 @@
 // the same; unsaved work is asked about before closing; a play-test plays the scenario in
 // memory and comes back to the editor as it was; E on the help screen opens it and Escape
 // goes back to the match as it was.
-#include "editor_program.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "editor_program.h"
 #include "game_fixture.h"
 #include "game_state.h"
 #include "map_cursor.h"
@@ -73,7 +72,7 @@ class EditorTest : public GameTest {
 
 TEST_F(EditorTest, KeysPaintMirroredAndUndoAndRedoEachStroke) {
     // The empty field's cursor starts at (0, 0).
-    host.Press('5');  // road
+    host.Press('6');  // road
     host.Press('R');  // mirror left-right
     host.Press(VK_SPACE);
     host.Call([] {
@@ -110,7 +109,7 @@ TEST_F(EditorTest, KeysPaintMirroredAndUndoAndRedoEachStroke) {
 }
 
 TEST_F(EditorTest, APointerDragPaintsOneStrokeAndFIlls) {
-    host.Press('3');  // tree
+    host.Press('3');           // tree
     host.PointerMove(30, 90);  // tile (0, 1)
     host.PointerButton(WM_LBUTTONDOWN, 30, 90);
     host.RunFrames(1);
@@ -143,12 +142,12 @@ TEST_F(EditorTest, APointerDragPaintsOneStrokeAndFIlls) {
 
 TEST_F(EditorTest, CharactersArePlacedRemovedAndTheChecksFollow) {
     host.Call([] { EXPECT_NE(TheEditor().CheckLine(), "Playable"); });
-    PlaceAfter(VK_RIGHT, 2);                     // Friendly at (2, 0)
+    PlaceAfter(VK_RIGHT, 2);  // Friendly at (2, 0)
     host.Call([] { EXPECT_NE(TheEditor().CheckLine(), "Playable"); });
     host.Press(VK_DOWN);
-    host.Press('X');                             // new characters for Enemy now
-    host.Press(VK_TAB);                          // the second template
-    PlaceAfter(VK_DOWN, 3);                      // Enemy at (2, 4)
+    host.Press('X');         // new characters for Enemy now
+    host.Press(VK_TAB);      // the second template
+    PlaceAfter(VK_DOWN, 3);  // Enemy at (2, 4)
     host.Call([&] {
         EXPECT_EQ(TheEditor().CheckLine(), "Playable");
         ASSERT_EQ(Edited().sideSize[FRIENDLY], 1);
@@ -179,8 +178,9 @@ TEST_F(EditorTest, CharactersArePlacedRemovedAndTheChecksFollow) {
 
 TEST_F(EditorTest, SavedFolderReadsBackTheSameAndClosesWithoutAsking) {
     PlaceAfter(VK_RIGHT, 1);
+    host.Press(VK_DOWN);
     host.Press('X');
-    PlaceAfter(VK_DOWN, 6);
+    PlaceAfter(VK_DOWN, 5);
     host.Press('6');
     host.Press(VK_SPACE);
     Chord(VK_CONTROL, 'S');
@@ -226,10 +226,11 @@ TEST_F(EditorTest, UnsavedWorkIsAskedAboutBeforeClosing) {
 
 TEST_F(EditorTest, APlayTestPlaysTheFieldInMemoryAndComesBackWhereItWas) {
     PlaceAfter(VK_RIGHT, 3);  // Friendly at (3, 0)
-    host.Press('X');
-    PlaceAfter(VK_DOWN, 5);   // Enemy at (3, 5)
-    host.Press('5');
-    host.Press(VK_SPACE);     // road under the Enemy
+    host.Press(VK_DOWN);
+    host.Press('X');         // on a free tile: new characters for Enemy
+    PlaceAfter(VK_DOWN, 4);  // Enemy at (3, 5)
+    host.Press('6');
+    host.Press(VK_SPACE);  // road under the Enemy
     host.Press('P');
     host.Call([] {
         ASSERT_TRUE(PlayTesting());
@@ -277,10 +278,12 @@ TEST_F(EditorTest, EOnTheHelpScreenOpensItAndEscapeGoesBackToTheMatch) {
         *s = start;
         return true;
     });
+    host.RunFrames(3);
     host.Press(VK_LEFT);  // the hidden cursor moves on the help screen
     host.Press('E');
     host.Call([] { EXPECT_TRUE(EditorOpen()); });
     PlaceAfter(VK_RIGHT, 1);
+    host.Press(VK_DOWN);
     host.Press('X');
     PlaceAfter(VK_DOWN, 2);
     host.Press('P');

@@ -47,7 +47,9 @@ TEST(ScenarioEditTest, StrokesPaintTheBrushAndItsMirrorImage) {
         {Mirror::TopBottom, 1, {{2, 3}, {2, 11}}},
         {Mirror::Point, 1, {{2, 3}, {12, 11}}},
         // At the border the square is cut to the map.
-        {Mirror::Point, 3, {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {14, 14}, {13, 14}, {14, 13}, {13, 13}}},
+        {Mirror::Point,
+         3,
+         {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {14, 14}, {13, 14}, {14, 13}, {13, 13}}},
     };
     for (const auto& c : cases) {
         ScenarioEdit edit(EmptyField());
