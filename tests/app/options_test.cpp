@@ -45,7 +45,8 @@ TEST(OptionsTest, AcceptedForms) {
     EXPECT_TRUE(window.options.rendererGiven);
     EXPECT_EQ(window.options.scaleMode, app::ScaleModeOption::Integer);
     EXPECT_EQ(window.options.scale, 3);
-    EXPECT_EQ(Parse({"--renderer", "accelerated"}).options.renderer, app::RendererOption::Accelerated);
+    EXPECT_EQ(Parse({"--renderer", "accelerated"}).options.renderer,
+              app::RendererOption::Accelerated);
     EXPECT_EQ(Parse({}).options.scale, 1);
     // A later parse starts afresh.
     EXPECT_FALSE(Parse({}).options.help);
@@ -167,8 +168,9 @@ TEST(OptionsTest, MistakesNameTheOptionOrTheValue) {
          "digits, XXXX-XXXX"},
         {{"--create", "--quick"}, "--create, --join, --quick and --watch exclude each other"},
         {{"--create", "--host"}, "--host plays on the LAN; a relay's match is --create'd"},
-        {{"--watch=ABCD"}, "invalid value 'ABCD' for --watch: a match code is eight letters and "
-                           "digits, XXXX-XXXX"},
+        {{"--watch=ABCD"},
+         "invalid value 'ABCD' for --watch: a match code is eight letters and "
+         "digits, XXXX-XXXX"},
         {{"--watch=ABCD-EFGH", "--script", "m.vrec"}, "a watcher plays no --script"},
         {{"--create", "--computer"}, "--computer cannot play a network match"},
         {{"--continue="}, "invalid value '' for --continue: an empty value"},
@@ -245,7 +247,9 @@ TEST(OptionsTest, RendererFromTheEnvironment) {
         EXPECT_EQ(app::ApplyRendererEnvironment(c.environment, &parsed.options, &error), c.ok);
         EXPECT_EQ(parsed.options.renderer, c.renderer) << (c.environment ? c.environment : "-");
         if (!c.ok) {
-            EXPECT_EQ(error, "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
+            EXPECT_EQ(
+                error,
+                "invalid value 'fast' in VALDREN_RENDERER: use auto, accelerated or software");
         }
     }
 }
@@ -265,8 +269,9 @@ TEST(OptionsTest, ComputerOptions) {
     EXPECT_FALSE(friendly.options.computerEnemy);
     EXPECT_EQ(friendly.options.level, "hard");
     EXPECT_EQ(friendly.options.seed, 77u);
-    const Parsed tournament = Parse({"--headless", "--computer=both", "--level=normal", "--vs-level=greedy",
-                                     "--matches=200", "--seed=1", "--scenario=2"});
+    const Parsed tournament =
+        Parse({"--headless", "--computer=both", "--level=normal", "--vs-level=greedy",
+               "--matches=200", "--seed=1", "--scenario=2"});
     ASSERT_TRUE(tournament.ok) << tournament.error;
     EXPECT_TRUE(tournament.options.computerFriendly && tournament.options.computerEnemy);
     EXPECT_EQ(tournament.options.vsLevel, "greedy");
@@ -336,8 +341,9 @@ TEST(OptionsTest, ComputerOptions) {
     EXPECT_TRUE(
         Parse({"--headless", "--computer=both", "--data", "d", "--seed=3", "--level=hard"}).ok);
     const std::string help = app::HelpText("valdren");
-    for (const char* name : {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL",
-                             "--matches N", "--seed S", "--scenario NAME", "--scenarios", "--edit[=NAME]"}) {
+    for (const char* name :
+         {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL", "--matches N", "--seed S",
+          "--scenario NAME", "--scenarios", "--edit[=NAME]"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     // --headless serves the tournament as well as the replay and the scripted network side.
