@@ -104,13 +104,17 @@ int main(int argc, char** argv) {
         OpenEditorAtSetup(editing);
     } else {
         if (!match.Build(start)) return 1;
+        // The page keeps no scenario folders yet: there the editor waits for the browser's
+        // storage.
+#ifndef __EMSCRIPTEN__
         if (!options.Networked() && options.replayFile.empty() && !options.continueMatch) {
             OfferEditorOnHelpScreen([](EditorStart* editing) {
                 std::string reason;
-                return app::MakeEditorStart(MatchScenarios()[static_cast<size_t>(CurrentScenario)].name,
-                                            editing, &reason);
+                const size_t current = static_cast<size_t>(CurrentScenario);
+                return app::MakeEditorStart(MatchScenarios()[current].name, editing, &reason);
             });
         }
+#endif
     }
 
     std::string commandLine;

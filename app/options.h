@@ -58,7 +58,7 @@ struct Options {
     bool seedGiven = false;
     std::string scenario;        // --scenario: a name, or a folder's path (empty: not given)
     bool listScenarios = false;  // --scenarios: list them and end
-    bool edit = false;           // --edit[=NAME]: the map editor, on a copy of NAME or an empty field
+    bool edit = false;           // --edit[=NAME]: the map editor (NAME empty: an empty field)
     std::string editName;
 };
 

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int KEY_BACK_TO_EDITOR = win::VK_F1 + 8;  // F9
+constexpr int KEY_EDITOR = 'E';                     // on the help screen
 constexpr const char* kPlayTestLine = "Play-test. F9: back to the editor";
 
 // The match the help screen showed when the editor opened, put back when it closes.
@@ -213,12 +214,12 @@ int ProgramFrame() {
         // of it is played: the match it leaves is put back as it was.
         if (GameState != STATE_HELP) p.matchBegun = true;
         EditorStart start;
-        if (p.fromHelp && !p.matchBegun && Tavrik.keyState['E'] && !p.held['E'] &&
+        if (p.fromHelp && !p.matchBegun && Tavrik.keyState[KEY_EDITOR] && !p.held[KEY_EDITOR] &&
             p.fromHelp(&start)) {
-            p.held['E'] = 1;
+            p.held[KEY_EDITOR] = 1;
             Open(start, false);
         } else {
-            p.held['E'] = Tavrik.keyState['E'];
+            p.held[KEY_EDITOR] = Tavrik.keyState[KEY_EDITOR];
             return GameFrame();
         }
     }
