@@ -65,7 +65,6 @@ void Editor::Resume(const FrameInput& input) {
     std::copy(input.keys, input.keys + 256, held_);
     stroking_ = false;
     rightWasDown_ = input.pointer.right != 0;
-    Changed();  // the game's rosters were loaded over the pictures' images: load ours again
 }
 
 bool Editor::Pressed(int key) const {
@@ -287,8 +286,13 @@ bool Editor::MayClose() {
 
 void Editor::Changed() {
     const Scenario& s = edit_->Value();
-    for (Side side : {FRIENDLY, ENEMY}) {
-        LoadRosterEntries(s.characters[side], s.sideSize[side], shown_[side]);
+    // The pictures are read again only when the characters changed, not for every painted tile.
+    if (!picturesShown_ || !SameCharacters(s, shownFrom_)) {
+        for (Side side : {FRIENDLY, ENEMY}) {
+            LoadRosterEntries(s.characters[side], s.sideSize[side], shown_[side]);
+        }
+        shownFrom_ = s;
+        picturesShown_ = true;
     }
     const std::vector<ScenarioProblem> problems = CheckScenario(s);
     checkLine_ = problems.empty() ? "Playable" : ProblemLine(problems.front());

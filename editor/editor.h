@@ -106,6 +106,8 @@ class Editor {
     class BattleMap field_;
     int32_t grid_[MAP_CELLS] = {};
     Character shown_[2][ROSTER_SIZE];
+    Scenario shownFrom_;  // the characters shown_ holds
+    bool picturesShown_ = false;
     Image cursor_;
     BitmapFont font_;
 };

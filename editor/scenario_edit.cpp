@@ -99,7 +99,10 @@ const EditableStat& EditableStatAt(int index) {
 }
 
 bool SameContent(const Scenario& a, const Scenario& b) {
-    if (!std::equal(a.terrain, a.terrain + MAP_CELLS, b.terrain)) return false;
+    return std::equal(a.terrain, a.terrain + MAP_CELLS, b.terrain) && SameCharacters(a, b);
+}
+
+bool SameCharacters(const Scenario& a, const Scenario& b) {
     for (Side side : {FRIENDLY, ENEMY}) {
         if (a.sideSize[side] != b.sideSize[side]) return false;
         for (int i = 0; i < a.sideSize[side]; ++i) {

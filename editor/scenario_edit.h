@@ -83,6 +83,7 @@ class ScenarioEdit {
 
 // Whether the two hold the same field and characters (what an edit can change).
 bool SameContent(const Scenario& a, const Scenario& b);
+bool SameCharacters(const Scenario& a, const Scenario& b);
 
 // A scenario the editor works on: a copy of `from` played from its values (never from files),
 // its files named as a folder's, each character's line its place in its roster.

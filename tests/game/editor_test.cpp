@@ -260,6 +260,16 @@ TEST_F(EditorTest, APlayTestPlaysTheFieldInMemoryAndComesBackWhereItWas) {
         EXPECT_TRUE(EditorOpen());
         EXPECT_FALSE(TheEditor().Asking()) << "that Escape was the result's";
     });
+    // The window's close button during a play-test with unsaved work: back to the editor,
+    // which asks.
+    host.Press('P');
+    host.PostToMain(WM_CLOSE);
+    host.RunFrames(2);
+    host.Call([] {
+        EXPECT_FALSE(PlayTesting());
+        EXPECT_TRUE(TheEditor().Asking());
+    });
+    host.Press('N');
     // A field that cannot be played is not play-tested.
     host.Press(VK_DELETE);
     host.Press('P');
