@@ -91,9 +91,10 @@ const Launch& PrepareLaunch(int argc, char** argv) {
         if (!path->empty() && (*path)[0] != '/') *path = WorkingDirectory() + "/" + *path;
     }
     // A scenario named by a path (it holds a '/') likewise; a name is looked up in the list.
-    std::string& scenario = launch->options.scenario;
-    if (scenario.find('/') != std::string::npos && scenario[0] != '/') {
-        scenario = WorkingDirectory() + "/" + scenario;
+    for (std::string* named : {&launch->options.scenario, &launch->options.editName}) {
+        if (named->find('/') != std::string::npos && (*named)[0] != '/') {
+            *named = WorkingDirectory() + "/" + *named;
+        }
     }
 
     const FolderSearch search{launch->options.dataFolder, WorkingDirectory(), ExecutablePath()};
@@ -109,6 +110,12 @@ const Launch& PrepareLaunch(int argc, char** argv) {
     if (launch->options.listScenarios) {
         std::fputs(ScenarioListText(AllScenarios()).c_str(), stdout);
         std::exit(0);
+    }
+
+    // The scenario to edit is found before anything is written.
+    if (launch->options.edit && !launch->options.editName.empty()) {
+        std::vector<ListedScenario> list = AllScenarios();
+        if (FindEditable(&list, launch->options.editName, &error) < 0) Refuse(1, error);
     }
 
     std::string warning;

@@ -5,11 +5,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "editor_program.h"
+#include "editor_start.h"
 #include "game_state.h"
 #include "headless_runs.h"
 #include "kept_settings.h"
 #include "launch.h"
 #include "match_start.h"
+#include "scenario_play.h"
 #include "platform/sdl/sdl_platform.h"
 #include "valdren_icon.h"
 #include "window_match.h"
@@ -89,8 +92,30 @@ int main(int argc, char** argv) {
     platform::SetHost(&sdl);
     sdl.SetFullScreenChanged([&settings](bool on) { settings.store.SetFullScreen(on); });
 
+    // The editor (--edit) runs on its own: no match is recorded, the play-tests neither.
     app::WindowMatch match(sdl, settings, options);
-    if (!match.Build(start)) return 1;
+    if (options.edit) {
+        EditorStart editing;
+        std::string reason;
+        if (!app::MakeEditorStart(options.editName, &editing, &reason)) {
+            std::fprintf(stderr, "valdren: %s\n", reason.c_str());
+            return 1;
+        }
+        OpenEditorAtSetup(editing);
+    } else {
+        if (!match.Build(start)) return 1;
+        // The page keeps no scenario folders yet: there the editor waits for the browser's
+        // storage.
+#ifndef __EMSCRIPTEN__
+        if (!options.Networked() && options.replayFile.empty() && !options.continueMatch) {
+            OfferEditorOnHelpScreen([](EditorStart* editing) {
+                std::string reason;
+                const size_t current = static_cast<size_t>(CurrentScenario);
+                return app::MakeEditorStart(MatchScenarios()[current].name, editing, &reason);
+            });
+        }
+#endif
+    }
 
     std::string commandLine;
     for (int i = 1; i < argc; ++i) {
@@ -98,7 +123,7 @@ int main(int argc, char** argv) {
         commandLine += argv[i];
     }
     // The engine's loop runs the game's set-up and frames.
-    RegisterLoopCallbacks({GameSetup, GameFrame});
+    RegisterLoopCallbacks({ProgramSetup, ProgramFrame, ProgramMayClose});
     const int code = WinMain(reinterpret_cast<platform::InstanceHandle>(&sdl), 0,
                              commandLine.data(), win::SW_SHOWNORMAL);
     // A window the player resized to another multiple of the picture opens at that size next;

@@ -334,6 +334,14 @@ constexpr OptionRow kOptions[] = {
          *why = "a scenario's name is at most 40 letters, digits, '-', '_' and '.' (not first)";
          return false;
      }},
+    {"edit", 0, Argument::Optional, "NAME",
+     "open the map editor on a copy of this scenario (as --scenario names it), or on an empty "
+     "field",
+     [](Options& o, const char* v, std::string*) {
+         o.edit = true;
+         o.editName = v ? v : "";
+         return true;
+     }},
 };
 
 // Options of the computer player that only make sense together; empty when the set is fine.
@@ -379,7 +387,7 @@ std::string GenerateConflict(const Options& o) {
     const bool other = o.listScenarios || !o.scenario.empty() || o.continueMatch ||
                        !o.continueFile.empty() || !o.replayFile.empty() || o.headless ||
                        o.Networked() || o.computerGiven || o.matches || !o.vsLevel.empty() ||
-                       !o.scriptFile.empty();
+                       !o.scriptFile.empty() || o.edit;
     return other ? "--generate writes a scenario and ends; play it afterwards with --scenario=NAME"
                  : "";
 }
@@ -390,6 +398,10 @@ std::string Conflict(const Options& o) {
     if (!o.generateName.empty() && !o.generate) return "--name needs --generate";
     if (o.generate) return GenerateConflict(o);
     if (o.listScenarios) return "";
+    if (o.edit && (o.Networked() || o.headless || o.continueMatch || !o.replayFile.empty() ||
+                   !o.scenario.empty() || o.computerGiven)) {
+        return "--edit opens the editor alone: play-test a match from it with P or O";
+    }
     // The computer player's options: a headless tournament needs nothing else.
     const std::string computer = ComputerConflict(o);
     if (!computer.empty()) return computer;

@@ -60,6 +60,8 @@ struct Options {
     bool listScenarios = false;  // --scenarios: list them and end
     bool generate = false;       // --generate: write a generated scenario and end
     std::string generateName;    // --name: its folder's name (empty: from the seed)
+    bool edit = false;           // --edit[=NAME]: the map editor (NAME empty: an empty field)
+    std::string editName;
 };
 
 // The computer's level names, as --level and --vs-level accept them.

@@ -22,4 +22,13 @@ std::vector<ListedScenario> AllScenarios();
 bool ChooseMatchScenarios(std::vector<ListedScenario> list, const std::string& choice,
                           std::string* reason);
 
+// The player's own scenarios folder ($XDG_DATA_HOME/valdren/scenarios), where the editor saves;
+// empty when no home is known.
+std::string PlayerScenarioFolder();
+
+// The scenario the editor opens by `text` (as --scenario names one), playable or not: the
+// editor is where a scenario is mended. Its index in *list (a path is read and added), or -1
+// with why in *reason.
+int FindEditable(std::vector<ListedScenario>* list, const std::string& text, std::string* reason);
+
 }  // namespace app

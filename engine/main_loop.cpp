@@ -86,7 +86,7 @@ intptr_t WindowProc(platform::WindowHandle window, unsigned message, uintptr_t p
             Tavrik.active = 0;
             break;
         case WM_CLOSE:
-            host.DestroyWindow(window);
+            if (!g_loop.mayClose || g_loop.mayClose()) host.DestroyWindow(window);
             break;
         case WM_ACTIVATEAPP:
             Tavrik.active = static_cast<int32_t>(param1);

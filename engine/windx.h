@@ -130,6 +130,9 @@ intptr_t WindowProc(platform::WindowHandle window, unsigned message, uintptr_t p
 struct LoopCallbacks {
     void (*setup)() = nullptr;
     int (*frame)() = nullptr;
+    // Asked when the window is to close (its close button, the desktop's quit): false keeps it
+    // open, for a program that asks about unsaved work first. None: it always closes.
+    bool (*mayClose)() = nullptr;
 };
 
 // Replaces what the loop calls; an empty table takes the last one back.

@@ -23,16 +23,15 @@ Notices& TheNotices() {
     return notices;
 }
 
-// A black band, so that the line reads over any picture, text included.
+}  // namespace
+
 void ClearRows(int top, int bottom) {
-    for (int y = top; y < bottom && y < Tavrik.height; ++y) {
+    for (int y = top < 0 ? 0 : top; y < bottom && y < Tavrik.height; ++y) {
         auto* row = reinterpret_cast<uint16_t*>(reinterpret_cast<uint8_t*>(Tavrik.frame) +
                                                 static_cast<ptrdiff_t>(y) * Tavrik.pitchBytes);
         std::memset(row, 0, static_cast<size_t>(Tavrik.width) * sizeof(uint16_t));
     }
 }
-
-}  // namespace
 
 void SetNotice(NoticePlace place, const std::string& text) {
     TheNotices().text[place == NoticePlace::Top ? 0 : 1] = text;

@@ -16,6 +16,9 @@ void ClearNotices();
 
 // Draws the notices into the locked back buffer.
 void DrawNotices();
+// Blacks out the rows [top, bottom) of the locked back buffer, so that a line reads over any
+// picture (the notices' band, the editor's lines).
+void ClearRows(int top, int bottom);
 
 // A line at the bottom for a couple of seconds (M's sound line, A's aids line), then what was
 // shown before it comes back, unless something else replaced the line meanwhile. One for the

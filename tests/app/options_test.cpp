@@ -284,6 +284,9 @@ TEST(OptionsTest, ComputerOptions) {
     ASSERT_TRUE(generate.ok) << generate.error;
     EXPECT_TRUE(generate.options.generate && generate.options.seedGiven);
     EXPECT_EQ(generate.options.generateName, "field.9");
+    EXPECT_TRUE(Parse({"--edit"}).options.edit);
+    EXPECT_EQ(Parse({"--edit"}).options.editName, "");
+    EXPECT_EQ(Parse({"--edit=river-ford"}).options.editName, "river-ford");
     EXPECT_TRUE(Parse({"--scenario=2", "--host"}).ok);
     EXPECT_TRUE(Parse({"--computer", "--continue"}).ok);
     EXPECT_TRUE(Parse({"--level=easy"}).ok) << "the level F2 hands a side to";
@@ -309,6 +312,12 @@ TEST(OptionsTest, ComputerOptions) {
          "scenario"},
         {{"--scenario=2", "--join=box"},
          "--scenario cannot be given with --join: the host chooses the scenario"},
+        {{"--edit", "--computer"},
+         "--edit opens the editor alone: play-test a match from it with P or O"},
+        {{"--edit=2", "--scenario=1"},
+         "--edit opens the editor alone: play-test a match from it with P or O"},
+        {{"--edit", "--replay", "m.vrec"},
+         "--edit opens the editor alone: play-test a match from it with P or O"},
         {{"--seed=-4"},
          "invalid value '-4' for --seed: use a whole number from 0 to 9223372036854775807"},
         {{"--matches=5"}, "--matches and --vs-level need --headless --computer=both"},
@@ -346,7 +355,7 @@ TEST(OptionsTest, ComputerOptions) {
     const std::string help = app::HelpText("valdren");
     for (const char* name :
          {"--computer[=SIDE]", "--level LEVEL", "--vs-level LEVEL", "--matches N", "--seed S",
-          "--scenario NAME", "--scenarios", "--generate", "--name NAME"}) {
+          "--scenario NAME", "--scenarios", "--generate", "--name NAME", "--edit[=NAME]"}) {
         EXPECT_NE(help.find(name), std::string::npos) << name;
     }
     // --headless serves the tournament as well as the replay and the scripted network side.

@@ -45,8 +45,10 @@ class ScenarioProgramTest : public ::testing::Test {
         std::ofstream(folder / "scenario.ini") << "title=" << title << "\n";
     }
 
+    // for: seconds the program runs before it is asked to close (0: until it ends).
     ProgramRun Run(const std::vector<std::string>& args,
-                   const std::vector<std::string>& display = {"SDL_VIDEODRIVER=dummy"}) {
+                   const std::vector<std::string>& display = {"SDL_VIDEODRIVER=dummy"},
+                   double seconds = 0) {
         std::vector<std::string> all = {"--data", (root_ / "game").string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<std::string> environment = {
@@ -54,6 +56,11 @@ class ScenarioProgramTest : public ::testing::Test {
             "XDG_STATE_HOME=", "XDG_DATA_HOME=" + (root_ / "data").string(),
             "SDL_AUDIODRIVER=dummy"};
         environment.insert(environment.end(), display.begin(), display.end());
+        if (seconds > 0) {
+            return RunProgramFor((root_ / "cwd").string(),
+                                 std::string(VALDREN_GAME_DIR) + "/valdren", all, environment,
+                                 seconds);
+        }
         return RunProgramIn((root_ / "cwd").string(), std::string(VALDREN_GAME_DIR) + "/valdren",
                             all, environment, 120);
     }
@@ -152,6 +159,24 @@ TEST_F(ScenarioProgramTest, GeneratesAScenarioIntoTheOwnFolderAndKeepsThePlayers
     const ProgramRun played = Run({"--scenario=generated-7", "--headless", "--computer=both"});
     EXPECT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.out.rfind("scenario generated-7, 1 matches", 0), 0u) << played.out;
+// The editor opens any listed scenario, playable or not (it is where one is mended); a name
+// nothing answers to is refused as --scenario refuses it, before anything is written.
+TEST_F(ScenarioProgramTest, TheEditorOpensAnUnplayableScenarioAndRefusesAnUnknownOne) {
+    std::string walled;
+    for (int y = 0; y < 15; ++y) walled += "0 0 0 0 0 0 2 2 2 0 0 0 0 0 0\n";
+    Make(root_ / "data/valdren/scenarios/hedge", "Behind the hedge", walled);
+    const ProgramRun unknown = Run({"--edit=nowhere"});
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.err,
+              "valdren: no scenario is named 'nowhere' (valdren --scenarios lists them)\n");
+    const ProgramRun absent = Run({"--edit=mine/absent"});
+    EXPECT_EQ(absent.status, 1);
+    EXPECT_EQ(absent.err,
+              "valdren: no scenario folder at " + (root_ / "cwd/mine/absent").string() + "\n");
+    EXPECT_FALSE(fs::exists(root_ / "game/debug.txt"));
+    // Closed by the desktop with nothing changed: no question, status 0.
+    const ProgramRun hedge = Run({"--edit=hedge"}, {"SDL_VIDEODRIVER=dummy"}, 3);
+    EXPECT_EQ(hedge.status, 0) << hedge.err;
 }
 
 }  // namespace
