@@ -159,6 +159,8 @@ TEST_F(ScenarioProgramTest, GeneratesAScenarioIntoTheOwnFolderAndKeepsThePlayers
     const ProgramRun played = Run({"--scenario=generated-7", "--headless", "--computer=both"});
     EXPECT_EQ(played.status, 0) << played.err;
     EXPECT_EQ(played.out.rfind("scenario generated-7, 1 matches", 0), 0u) << played.out;
+}
+
 // The editor opens any listed scenario, playable or not (it is where one is mended); a name
 // nothing answers to is refused as --scenario refuses it, before anything is written.
 TEST_F(ScenarioProgramTest, TheEditorOpensAnUnplayableScenarioAndRefusesAnUnknownOne) {
