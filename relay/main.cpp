@@ -122,11 +122,17 @@ int main(int argc, char** argv) {
                  address.c_str(), transport->BoundPort());
     std::fflush(log);
     net::TransportEvent event;
+    // The timers (silent, late and lost players) are looked at ten times a second, not after
+    // every message: that look goes over every match.
+    auto ticked = relay::Relay::Clock::now();
     while (!stopping) {
         transport->Wait(std::chrono::milliseconds(100));
         const auto now = relay::Relay::Clock::now();
         while (transport->Poll(&event)) relay.Handle(event, now);
-        relay.Tick(now);
+        if (now - ticked >= std::chrono::milliseconds(100)) {
+            relay.Tick(now);
+            ticked = now;
+        }
     }
     std::fprintf(log, "valdren-relay: stopping\n");
     relay.Shutdown();

@@ -76,9 +76,10 @@ class Client : public std::enable_shared_from_this<Client> {
         : ws_(io), timer_(io), figures_(figures), match_(match), mover_(mover) {}
 
     std::function<void(const std::string& code)> onCode;  // relay mode: the creator's code
-    std::function<void()> onReady;                        // the match may start
-    std::deque<Clock::time_point>* sent = nullptr;        // the mover's send times, by frame
-    Client* peer = nullptr;                               // the receiver, for its send times
+    std::function<void()> onReady;  // the match may start (the other's hello, or opened)
+    bool readyWhenOpen = false;     // no relay: the match starts once the WebSocket is up
+    std::deque<Clock::time_point>* sent = nullptr;  // the mover's send times, by frame
+    Client* peer = nullptr;                         // the receiver, for its send times
 
     void Connect(uint16_t port, std::string firstMessage) {
         first_ = std::move(firstMessage);
@@ -102,6 +103,8 @@ class Client : public std::enable_shared_from_this<Client> {
                                                   return self->Fail("handshake: " + ec.message());
                                               if (!self->first_.empty()) self->Write(self->first_);
                                               self->Read();
+                                              if (self->readyWhenOpen && self->onReady)
+                                                  self->onReady();
                                           });
             });
     }
@@ -132,7 +135,6 @@ class Client : public std::enable_shared_from_this<Client> {
         if (closed_) return;
         FrameInput input;
         input.keys[0x25 + (frame_ / 30) % 4] = (frame_ % 30) < 3;  // an arrow key, tapped
-        input.pointer.x = static_cast<int>(frame_ % 720);
         if (sent) sent->push_back(Clock::now());
         Write(encoder_.Input(frame_++, input));
         next_ += period_;
@@ -390,9 +392,12 @@ int main(int argc, char** argv) {
                 create.hello = BenchHello();
                 mover->Connect(o.port, EncodeRelayOpen(create));
             } else {
+                mover->readyWhenOpen = true;
+                mover->onReady = [&, mover] {
+                    ++ready;
+                    mover->Play(o.rate);
+                };
                 mover->Connect(o.port, std::to_string(i));
-                ++ready;
-                mover->Play(o.rate);
             }
         }
         if (opened < o.matches) {
