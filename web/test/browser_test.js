@@ -15,8 +15,8 @@
 //     without a picture, for the desktop program to replay to the same state;
 //   - on a display faster than 60 frames a second the game keeps its 60;
 //   - online, through the relay beside the page server (VALDREN_RELAY_PORT): Play online
-//     creates a match and shows its code and link, a second tab opens the link and joins, and
-//     a key of the creator's is seen in the joiner's tab; then the page creates a match that
+//     creates a match and shows its code and link, a second browser opens the link and joins,
+//     and a key of the creator's is seen in the joiner's; then the page creates a match that
 //     the desktop program (VALDREN_DESKTOP) joins, each side playing its moves of a record
 //     (VALDREN_SCRIPT), and both end in the same state with the same hash.
 // The program's own measure of its frames' work is printed for comparison with the desktop
@@ -270,7 +270,7 @@ async function playOnline(browser, url, relayPort) {
   check(begun(creatorLines) && begun(joinerLines) &&
         creatorLines.some(l => l.includes('you play Friendly')) &&
         joinerLines.some(l => l.includes('you play Enemy')),
-        'the two tabs meet through the relay: the creator plays Friendly, the joiner Enemy');
+        'the two browsers meet through the relay: the creator plays Friendly, the joiner Enemy');
   // The help screen is the creator's: its Enter shows the map in both tabs.
   const before = await readCanvas(joiner);
   await creator.bringToFront();
@@ -281,7 +281,7 @@ async function playOnline(browser, url, relayPort) {
     return now.cursor !== null && differing(before.pixels, now.pixels) > 0.5 && now;
   }, 10000);
   check(seen && (await readCanvas(creator)).cursor !== null,
-        'the creator\'s Enter shows the map in the joiner\'s tab too');
+        'the creator\'s Enter shows the map in the joiner\'s browser too');
   await friend.close();
   fs.rmSync(friendProfile, {recursive: true, force: true});
   await creator.close();
