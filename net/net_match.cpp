@@ -10,7 +10,11 @@
 #include <fstream>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#else
 #include "enet_transport.h"
+#endif
 #include "game_state_hash.h"
 #include "match_progress.h"
 #include "turn_structure.h"
@@ -50,16 +54,35 @@ NetMatch::NetMatch(const Setup& setup) : setup_(setup) {
     side_ = setup.hosting ? SIDE_FRIENDLY : SIDE_ENEMY;
 }
 
-std::unique_ptr<NetMatch> NetMatch::Start(const Setup& setup, std::string* error) {
+#ifndef __EMSCRIPTEN__
+// ENet, listening or dialing as the setup says.
+static std::unique_ptr<Transport> LanTransport(const Setup& setup, std::string* error) {
     std::unique_ptr<Transport> transport;
-    if (!setup.relayUrl.empty()) {
-        transport = DialWithWebSocket(setup.relayUrl, LOST_AFTER_MS, error);
-    } else if (setup.hosting) {
+    if (setup.hosting) {
         // Room for callers still shaking hands and for one more, who is turned away instead of
         // left waiting.
         transport = ListenWithEnet(setup.port, kCallersLimit + 1, LOST_AFTER_MS, error);
     } else {
         transport = DialWithEnet(setup.peerHost, setup.port, LOST_AFTER_MS, error);
+    }
+    return transport;
+}
+#endif
+
+std::unique_ptr<NetMatch> NetMatch::Start(const Setup& setup, std::string* error) {
+    std::unique_ptr<Transport> transport;
+    if (!setup.relayUrl.empty()) {
+        transport = DialWithWebSocket(setup.relayUrl, LOST_AFTER_MS, error);
+    } else {
+#ifdef __EMSCRIPTEN__
+        // A page has WebSockets only: it plays through a relay.
+        *error =
+            "a browser page cannot send UDP, so it plays the network through a relay (Play "
+            "online); --host and --join=HOST are for the desktop program";
+        return nullptr;
+#else
+        transport = LanTransport(setup, error);
+#endif
     }
     if (!transport) return nullptr;
     return Start(setup, std::move(transport), error);
@@ -609,7 +632,14 @@ int PlayWithoutWindow(NetMatch& match, FrameDriver& driver) {
     while (!match.Finished()) {
         driver.RunShownFrame(none);
         next += kFramePeriod;
+#ifdef __EMSCRIPTEN__
+        // A page's sleep would spin and starve the browser, whose callbacks carry the messages.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            next - std::chrono::steady_clock::now());
+        emscripten_sleep(left.count() > 0 ? static_cast<unsigned>(left.count()) : 0);
+#else
         std::this_thread::sleep_until(next);
+#endif
     }
     return match.EndedBadly() ? 1 : 0;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "match_store.h"
+#include "redis_store.h"
 #include "relay.h"
 #include "ws_transport.h"
 
@@ -21,7 +22,7 @@ void Stop(int) {
 
 const char kUsage[] =
     "Usage: valdren-relay [--port N] [--listen ADDR] [--log FILE] [--records DIR]\n"
-    "                     [--max-matches N] [--help] [--version]\n"
+    "                     [--max-matches N] [--redis HOST:PORT] [--help] [--version]\n"
     "\n"
     "Pairs Valdren games by match code over WebSocket (ws://) and carries their matches.\n"
     "  --port N          the TCP port to listen on (7210)\n"
@@ -30,6 +31,7 @@ const char kUsage[] =
     "  --log FILE        append the log to FILE instead of standard error\n"
     "  --records DIR     keep each match's record in DIR (valdren --replay plays it)\n"
     "  --max-matches N   matches held at once (10000)\n"
+    "  --redis HOST:PORT keep the matches in Redis, shared with the other relays on it\n"
     "SIGTERM or SIGINT ends it: each open match is told so and its record kept.\n";
 
 bool Number(const char* text, unsigned long max, unsigned long* out) {
@@ -49,7 +51,7 @@ int Fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string address = "127.0.0.1", logPath, records;
+    std::string address = "127.0.0.1", logPath, records, redis;
     unsigned long port = 7210, maxMatches = 10000;
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i], value;
@@ -75,6 +77,8 @@ int main(int argc, char** argv) {
             logPath = value;
         } else if (arg == "--records") {
             records = value;
+        } else if (arg == "--redis") {
+            redis = value;
         } else if (arg == "--max-matches") {
             if (!Number(value.c_str(), 1000000, &maxMatches) || maxMatches == 0)
                 return Fail("--max-matches takes a number from 1 to 1000000");
@@ -103,22 +107,32 @@ int main(int argc, char** argv) {
     auto transport =
         net::ListenWithWebSocket(address, static_cast<uint16_t>(port), socketLimits, &error);
     if (!transport) return Fail(error);
-    auto store = relay::MemoryStore();
+    std::unique_ptr<relay::MatchStore> store =
+        redis.empty() ? relay::MemoryStore() : relay::RedisStore(redis, log, &error);
+    if (!store) return Fail(error);
     relay::Relay relay(*transport, *store, limits, log, records);
     struct sigaction action {};
     action.sa_handler = Stop;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    if (!redis.empty())
+        std::fprintf(log, "valdren-relay: the matches are kept in Redis at %s\n", redis.c_str());
     std::fprintf(log, "valdren-relay %s listening on ws://%s:%u/\n", VALDREN_RELAY_VERSION,
                  address.c_str(), transport->BoundPort());
     std::fflush(log);
     net::TransportEvent event;
+    // The timers (silent, late and lost players) are looked at ten times a second, not after
+    // every message: that look goes over every match.
+    auto ticked = relay::Relay::Clock::now();
     while (!stopping) {
         transport->Wait(std::chrono::milliseconds(100));
         const auto now = relay::Relay::Clock::now();
         while (transport->Poll(&event)) relay.Handle(event, now);
-        relay.Tick(now);
+        if (now - ticked >= std::chrono::milliseconds(100)) {
+            relay.Tick(now);
+            ticked = now;
+        }
     }
     std::fprintf(log, "valdren-relay: stopping\n");
     relay.Shutdown();

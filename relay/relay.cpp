@@ -235,6 +235,18 @@ bool Relay::Blocked(ConnectionId id, const Client& client, Clock::time_point now
     return true;
 }
 
+// The connections of a match this relay serves. A match it did not hold (another relay on the
+// same store held it until it went) starts here with its players away from now: they have the
+// whole time to come back.
+Relay::Live& Relay::LiveOf(const std::string& code, Clock::time_point now) {
+    const auto found = live_.find(code);
+    if (found != live_.end()) return found->second;
+    Live& live = live_[code];
+    live.created = now;
+    live.away[SIDE_FRIENDLY] = live.away[SIDE_ENEMY] = now;
+    return live;
+}
+
 void Relay::Join(ConnectionId id, Client& client, const RelayOpen& open, Clock::time_point now) {
     if (Blocked(id, client, now)) return;
     const std::string code = NormalizeMatchCode(open.code);
@@ -250,7 +262,7 @@ void Relay::Join(ConnectionId id, Client& client, const RelayOpen& open, Clock::
         }
         return;
     }
-    Live& live = live_[code];
+    Live& live = LiveOf(code, now);
     if (!open.token.empty()) {
         const uint8_t side = open.token == match->token[0] ? SIDE_FRIENDLY : SIDE_ENEMY;
         if (!match->joined[side]) {
@@ -300,7 +312,7 @@ void Relay::Watch(ConnectionId id, Client& client, const RelayOpen& open) {
                        : "no match has the code " + code + " (it may have ended)");
         return;
     }
-    Live& live = live_[code];
+    Live& live = LiveOf(code, Clock::now());
     if (live.watchers.size() >= limits_.watchersPerMatch) {
         Refuse(id, "match " + code + " has as many watchers as it may (" +
                        std::to_string(limits_.watchersPerMatch) + ")");
@@ -405,6 +417,19 @@ void Relay::Play(ConnectionId id, Client& client, const NetMessage& m) {
 void Relay::Input(ConnectionId id, Client& client, StoredMatch& match, const NetMessage& m) {
     const uint8_t side = client.side;
     const int64_t due = static_cast<int64_t>(match.frames.size());
+    // This side took the match over at the hand-over it announced, and plays on; the other
+    // game's hash for that hand-over comes on another connection and may be later. Its input
+    // waits for that hash.
+    if (side != match.owner && match.pendingHas[side] && !match.pendingHas[1 - side] &&
+        m.frame == due + static_cast<int64_t>(client.early.size())) {
+        if (client.early.size() >= kEarlyLimit) {
+            Refuse(id, "more than " + std::to_string(kEarlyLimit) +
+                           " frames of input before the other game handed the match over");
+            return;
+        }
+        client.early.push_back(m);
+        return;
+    }
     if (match.pendingFrame >= 0 && side == match.owner && !match.pendingHas[side]) {
         Diverged(match, std::string("the ") + SideName(1 - side) +
                             " game handed the match over after frame " +
@@ -478,6 +503,23 @@ void Relay::Hash(ConnectionId id, Client& client, StoredMatch& match, const NetM
     match.pendingHas[0] = match.pendingHas[1] = false;
     store_.Save(match, Changed::State);
     ToWatchers(match, [&](Client&) { return NetEncoder::Hash(frame, m.hash); });
+    PlayEarlyInput(match.code, match.owner);
+}
+
+// The input the new owner sent before the hand-over was agreed, now in its turn.
+void Relay::PlayEarlyInput(const std::string& code, uint8_t side) {
+    const auto live = live_.find(code);
+    if (live == live_.end()) return;
+    const ConnectionId id = live->second.player[side];
+    Client* client = ClientOf(id);
+    if (!client || client->early.empty()) return;
+    std::vector<NetMessage> early;
+    early.swap(client->early);
+    for (const NetMessage& m : early) {
+        StoredMatch* match = store_.Find(code);
+        if (!match || !ClientOf(id)) return;  // the match ended on the way
+        Input(id, *client, *match, m);
+    }
 }
 
 // A player leaves (its scripted moves ran out, it quit, or it found the games apart): the

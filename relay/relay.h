@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "match_store.h"
 #include "net_messages.h"
@@ -63,7 +64,11 @@ class Relay {
         Clock::time_point since;
         double allowance = 0;  // messages it may still send at once
         Clock::time_point refilled;
+        // Input it sent after announcing a hand-over the other game has not announced yet.
+        std::vector<NetMessage> early;
     };
+    // Frames of input held that way: far more than the time between the two hashes allows.
+    static constexpr size_t kEarlyLimit = 64;
     struct Live {
         ConnectionId player[2] = {0, 0};
         Clock::time_point away[2];  // since when a joined player's connection is gone
@@ -97,6 +102,8 @@ class Relay {
                  const std::function<std::string(Client&)>& message);
     void ToWatchers(const StoredMatch& match, const std::function<std::string(Client&)>& message);
     Client* ClientOf(ConnectionId id);
+    Live& LiveOf(const std::string& code, Clock::time_point now);
+    void PlayEarlyInput(const std::string& code, uint8_t side);
 
     Transport& transport_;
     MatchStore& store_;

@@ -1,7 +1,8 @@
 'use strict';
 // The page around the program: the loading bar, the offer to continue a match kept in the
-// browser's storage, full screen, the record's download and the program's messages. The program
-// is the desktop one; it starts once the pictures are loaded and the player has chosen.
+// browser's storage, play online, full screen, the record's download and the program's messages.
+// The program is the desktop one; it starts once the pictures are loaded and the player has
+// chosen.
 
 const matchesFolder = '/state/valdren/matches';
 const $ = id => document.getElementById(id);
@@ -41,8 +42,52 @@ function opponentArgs() {
       ['--pace=' + $('pace').value]);
 }
 
+// Network play goes through the relay that served the page: the same host under /relay,
+// encrypted when the page is.
+function relayUrl() {
+  return (location.protocol === 'https:' ? 'wss://' : 'ws://') + location.host + '/relay';
+}
+window.valdrenRelayUrl = relayUrl;
+
+// The program prints the code of a match it created or joined; the page shows it with the link
+// that joins it, and from then on a reload comes back to that match (the side token is kept in
+// the browser's storage).
+function showMatchCode(code) {
+  const link = location.origin + location.pathname + '?join=' + code;
+  const line = $('online-code');
+  line.textContent = 'Match code: ' + code + ' \u00b7 your friend joins with it, or with this link: ';
+  const anchor = document.createElement('a');
+  anchor.href = link;
+  anchor.textContent = link;
+  line.appendChild(anchor);
+  line.hidden = false;
+  history.replaceState(null, '', location.pathname + '?join=' + code);
+}
+
+// "?online": create a match or join one by its code; "?join=CODE" (the link) offers that code.
+function offerOnline() {
+  setCover('Play online: create a match and send its code to a friend, or join one.');
+  $('bar').hidden = true;
+  $('online-panel').hidden = false;
+  $('code').value = parameters.get('join') || '';
+  $('create').onclick = () => start(['--relay=' + relayUrl(), '--create']);
+  const join = () => {
+    const code = $('code').value.trim();
+    if (!/^[0-9a-z]{4}-?[0-9a-z]{4}$/i.test(code)) {
+      showMessage('A match code is eight letters and digits, such as 7K3M-Q9XD.');
+      $('code').focus();
+      return;
+    }
+    start(['--relay=' + relayUrl(), '--join=' + code]);
+  };
+  $('join').onclick = join;
+  $('code').onkeydown = event => { if (event.key === 'Enter') join(); };
+  (parameters.get('join') ? $('join') : $('create')).focus();
+}
+
 function start(args) {
   $('choice').hidden = true;
+  $('online-panel').hidden = true;
   setCover('');
   $('canvas').focus();
   // A reload after "New match" offers to continue the match it began.
@@ -51,8 +96,10 @@ function start(args) {
     const rest = parameters.toString();
     history.replaceState(null, '', location.pathname + (rest ? '?' + rest : ''));
   }
-  // A window of exactly 720 x 720: the page scales the canvas to the tab.
-  Module.callMain(['--scale', '1'].concat(args, opponentArgs()));
+  // A window of exactly 720 x 720: the page scales the canvas to the tab. Online, the other
+  // player plays the Enemy side (or the Friendly one).
+  const online = args.some(arg => arg.startsWith('--relay='));
+  Module.callMain(['--scale', '1'].concat(args, online ? [] : opponentArgs()));
   window.valdrenRunning = true;
 }
 
@@ -68,6 +115,10 @@ function offerStart() {
     };
     Module.onExit = () => { window.valdrenRunning = false; };
     Module.callMain(['--replay', matchesFolder + '/' + records[0].name, '--headless']);
+    return;
+  }
+  if (parameters.has('online') || parameters.has('join')) {
+    offerOnline();
     return;
   }
   if (records.length === 0 || parameters.has('new')) {
@@ -97,6 +148,8 @@ var Module = {
   printErr: line => {
     console.warn(line);
     showMessage(line);
+    const code = /^valdren: Match code: ([0-9A-Z]{4}-[0-9A-Z]{4})$/.exec(line);
+    if (code) showMatchCode(code[1]);
   },
   setStatus: text => {
     const progress = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text);
@@ -156,6 +209,13 @@ $('restart').onclick = () => {
   (Module.persistState ? Module.persistState() : Promise.resolve()).then(() => {
     parameters.set('new', '');
     location.search = parameters.toString();
+  });
+};
+
+// Online play starts the page again, keeping the match in play stored.
+$('online').onclick = () => {
+  (Module.persistState ? Module.persistState() : Promise.resolve()).then(() => {
+    location.search = 'online';
   });
 };
 

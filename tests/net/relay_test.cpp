@@ -15,6 +15,7 @@
 #include "match_store.h"
 #include "net_messages.h"
 #include "relay_messages.h"
+#include "stored_match_codec.h"
 #include "ws_transport.h"
 
 namespace {
@@ -197,6 +198,122 @@ TEST_F(RelayTest, APlayerComesBackWithItsTokenToTheFramesPlayed) {
     Pump();
     EXPECT_NE(friendly->Ended().find("Enemy did not come back within 5 minutes"), std::string::npos)
         << friendly->Ended();
+}
+
+// The game that takes the match over may announce the hand-over and play on before the other
+// game's hash for it has reached the relay (it comes on another connection): its input waits
+// for that hash and then goes on, in order.
+TEST_F(RelayTest, InputAfterAHandOverWaitsForTheOtherGamesHash) {
+    auto [friendly, enemy] = Match();
+    for (int64_t frame = 0; frame < 3; ++frame) friendly->Send(friendly->encoder.Input(frame, {}));
+    Pump();
+    enemy->Send(NetEncoder::Hash(2, 42));
+    enemy->Send(enemy->encoder.Input(3, {}));
+    enemy->Send(enemy->encoder.Input(4, {}));
+    Pump();
+    EXPECT_EQ(enemy->Ended(), "");
+    EXPECT_TRUE(friendly->Inputs().empty());
+    friendly->Send(NetEncoder::Hash(2, 42));
+    Pump();
+    EXPECT_EQ(friendly->Inputs(), (std::vector<int64_t>{3, 4}));
+    EXPECT_EQ(enemy->Ended(), "");
+    // Held input is no way around the turn: without the hand-over agreed it never goes on.
+    auto [f2, e2] = Match();
+    f2->Send(f2->encoder.Input(0, {}));
+    e2->Send(NetEncoder::Hash(0, 1));
+    e2->Send(e2->encoder.Input(1, {}));
+    f2->Send(NetEncoder::Hash(0, 2));
+    Pump();
+    EXPECT_TRUE(f2->Inputs().empty());
+    EXPECT_NE(e2->Ended().find("disagree"), std::string::npos) << e2->Ended();
+}
+
+// Relays on one shared store: the relay holding a match dies (no word to anyone), its players
+// come back to another relay on the same store, one after the other, and the match goes on
+// from the frames kept, the first back waiting for the second as long as anyone may.
+TEST_F(RelayTest, AMatchGoesOnAtAnotherRelayOnTheSameStore) {
+    auto [friendly, enemy] = Match();
+    for (int64_t frame = 0; frame < 4; ++frame) friendly->Send(friendly->encoder.Input(frame, {}));
+    Pump();
+    const RelayMatch f = friendly->Placed(), e = enemy->Placed();
+    relay_.reset();  // killed: no goodbye, the store keeps what it had
+    friendly->transport->Close(friendly->id);
+    enemy->transport->Close(enemy->id);
+    relay_ = std::make_unique<relay::Relay>(*listener_, *store_, limits_, log_, "");
+    Pump();
+
+    Client& friendlyBack = Open(OPEN_JOIN, f.code, f.token, "10.0.0.1");
+    EXPECT_EQ(friendlyBack.Placed().side, SIDE_FRIENDLY);
+    EXPECT_EQ(friendlyBack.Placed().played, 4);
+    now_ += std::chrono::minutes(1);  // the other takes its time, within the five minutes
+    Pump();
+    EXPECT_EQ(friendlyBack.Ended(), "");
+    Client& enemyBack = Open(OPEN_JOIN, e.code, e.token, "10.0.0.2");
+    EXPECT_EQ(enemyBack.Placed().side, SIDE_ENEMY);
+    EXPECT_EQ(enemyBack.Placed().played, 4);
+    NetEncoder resumed;
+    for (int64_t frame = 0; frame < 6; ++frame) {
+        const std::string bytes = resumed.Input(frame, {});
+        if (frame >= 4) friendlyBack.Send(bytes);
+    }
+    Pump();
+    EXPECT_EQ(enemyBack.Inputs(), (std::vector<int64_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(enemyBack.Ended(), "");
+}
+
+// What a shared store holds of a match reads back as the match; a field that is missing or
+// out of range, or a frame out of order, is refused with its name.
+TEST(StoredMatchTest, TheStateReadsBackAndBadFieldsAreRefused) {
+    relay::StoredMatch match;
+    match.code = "7K3M-Q9XD";
+    match.token[0] = std::string(32, 'a');
+    match.token[1] = std::string(32, 'b');
+    match.joined[0] = match.joined[1] = true;
+    match.hello[0] = GameHello();
+    match.hello[1] = GameHello();
+    match.hello[1].role = ROLE_JOINER;
+    match.created = 1700000000;
+    match.owner = 1;
+    match.handovers = {{2, 0x0123456789abcdefULL}};
+    match.pendingFrame = 3;
+    match.pendingHas[1] = true;
+    match.pendingHash[1] = 42;
+    std::vector<std::string> frames;
+    NetEncoder encoder;
+    for (int64_t frame = 0; frame < 4; ++frame) {
+        FrameInput input;
+        input.keys[37 + frame] = 1;
+        match.frames.push_back(input);
+        frames.push_back(encoder.Input(frame, input));
+    }
+    const relay::StoredFields fields = relay::EncodeMatchState(match);
+    relay::StoredMatch back;
+    std::string error;
+    ASSERT_TRUE(relay::DecodeStoredMatch(match.code, fields, frames, &back, &error)) << error;
+    EXPECT_EQ(relay::EncodeMatchState(back), fields);
+    EXPECT_EQ(back.frames, match.frames);
+    EXPECT_EQ(back.handovers, match.handovers);
+    EXPECT_EQ(back.hello[1].role, ROLE_JOINER);
+
+    const std::pair<const char*, const char*> spoiled[] = {
+        {"owner", "2"},          {"created", "-1"},         {"token1", "not a token"},
+        {"joined0", "yes"},      {"hello1", "\x01garbage"}, {"handovers", "5:0123456789abcdef,"},
+        {"handovers", "1:xyz,"}, {"pending", "99"},         {"pendingHash1", "12"},
+    };
+    for (const auto& [name, value] : spoiled) {
+        relay::StoredFields bad = fields;
+        bad[name] = value;
+        EXPECT_FALSE(relay::DecodeStoredMatch(match.code, bad, frames, &back, &error)) << name;
+        EXPECT_NE(error.find(name), std::string::npos) << error;
+    }
+    relay::StoredFields missing = fields;
+    missing.erase("quick");
+    EXPECT_FALSE(relay::DecodeStoredMatch(match.code, missing, frames, &back, &error));
+    std::vector<std::string> shuffled = frames;
+    std::swap(shuffled[1], shuffled[2]);
+    EXPECT_FALSE(relay::DecodeStoredMatch(match.code, fields, shuffled, &back, &error));
+    EXPECT_NE(error.find("frame"), std::string::npos) << error;
+    EXPECT_FALSE(relay::DecodeStoredMatch("not-a-code", fields, frames, &back, &error));
 }
 
 // Strangers and broken games: each is refused with the reason, and the match goes on.

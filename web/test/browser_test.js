@@ -13,7 +13,12 @@
 //   - a new match against the computer: the player ends the first turn, and the computer plays
 //     the Enemy turn by itself and hands the turn back; its record is replayed in the page
 //     without a picture, for the desktop program to replay to the same state;
-//   - on a display faster than 60 frames a second the game keeps its 60.
+//   - on a display faster than 60 frames a second the game keeps its 60;
+//   - online, through the relay beside the page server (VALDREN_RELAY_PORT): Play online
+//     creates a match and shows its code and link, a second browser opens the link and joins,
+//     and a key of the creator's is seen in the joiner's; then the page creates a match that
+//     the desktop program (VALDREN_DESKTOP) joins, each side playing its moves of a record
+//     (VALDREN_SCRIPT), and both end in the same state with the same hash.
 // The program's own measure of its frames' work is printed for comparison with the desktop
 // program's. Any error in the page's console, an uncaught exception or a dialog fails the test.
 //
@@ -25,6 +30,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const {spawn} = require('child_process');
 const {serve} = require('./serve.js');
 
 const [site, recordOut, wonRecord] = process.argv.slice(2);
@@ -199,13 +205,130 @@ async function launch(profile) {
   });
 }
 
+// A tab whose console lines are kept, failing the test on an error.
+async function openTab(browser, lines) {
+  const tab = await browser.newPage();
+  await tab.setViewport({width: 900, height: 900});
+  tab.on('console', message => {
+    lines.push(message.text());
+    if (message.type() === 'error') failures.push(`console error: ${message.text()}`);
+  });
+  tab.on('pageerror', error => failures.push(`page error: ${error.message}`));
+  return tab;
+}
+
+// The desktop program without a window; resolves to its exit status and output.
+function runDesktop(args, home) {
+  return new Promise(resolve => {
+    const child = spawn(process.env.VALDREN_DESKTOP, args, {
+      env: Object.assign({}, process.env, {
+        XDG_STATE_HOME: path.join(home, 'state'), XDG_CONFIG_HOME: path.join(home, 'config'),
+        SDL_AUDIODRIVER: 'dummy',
+      }),
+    });
+    let out = '', err = '';
+    child.stdout.on('data', d => out += d);
+    child.stderr.on('data', d => err += d);
+    const timer = setTimeout(() => child.kill('SIGKILL'), 90000);
+    child.on('close', status => {
+      clearTimeout(timer);
+      resolve({status, out, err});
+    });
+  });
+}
+
+async function playOnline(browser, url, relayPort) {
+  console.log('online, through the relay beside the page server:');
+  // --- The page's control: create, the code and its link; a second tab joins by the link -----
+  const creatorLines = [], joinerLines = [];
+  const creator = await openTab(browser, creatorLines);
+  await creator.goto(url + '?online');
+  await creator.waitForSelector('#create', {visible: true, timeout: 60000});
+  await creator.click('#create');
+  await creator.waitForSelector('#online-code', {visible: true, timeout: 20000});
+  const shown = await creator.evaluate(() => ({
+    text: document.getElementById('online-code').textContent,
+    link: document.querySelector('#online-code a').href,
+    address: location.search,
+  }));
+  const code = (/Match code: ([0-9A-Z]{4}-[0-9A-Z]{4})/.exec(shown.text) || [])[1];
+  check(code && shown.link === `${url}?join=${code}` && shown.address === `?join=${code}`,
+        `Play online creates a match and shows its code and the link that joins it (${shown.text})`);
+  if (!code) return;
+  // The friend: a browser of its own (a tab behind another would not be drawn, and so not
+  // play), with storage of its own.
+  const friendProfile = fs.mkdtempSync(path.join(os.tmpdir(), 'valdren-friend-'));
+  const friend = await launch(friendProfile);
+  const joiner = await openTab(friend, joinerLines);
+  await joiner.goto(shown.link);
+  await joiner.waitForSelector('#join', {visible: true, timeout: 60000});
+  check(await joiner.evaluate(() => document.getElementById('code').value) === code,
+        'the link opens the page with the code ready to join');
+  await joiner.click('#join');
+  const begun = lines => lines.some(l => l.includes('the match begins'));
+  await until(() => begun(creatorLines) && begun(joinerLines), 20000);
+  check(begun(creatorLines) && begun(joinerLines) &&
+        creatorLines.some(l => l.includes('you play Friendly')) &&
+        joinerLines.some(l => l.includes('you play Enemy')),
+        'the two browsers meet through the relay: the creator plays Friendly, the joiner Enemy');
+  // The help screen is the creator's: its Enter shows the map in both tabs.
+  const before = await readCanvas(joiner);
+  await creator.bringToFront();
+  await creator.focus('#canvas');
+  await press(creator, 'Enter', 300);
+  const seen = await until(async () => {
+    const now = await readCanvas(joiner);
+    return now.cursor !== null && differing(before.pixels, now.pixels) > 0.5 && now;
+  }, 10000);
+  check(seen && (await readCanvas(creator)).cursor !== null,
+        'the creator\'s Enter shows the map in the joiner\'s browser too');
+  await friend.close();
+  fs.rmSync(friendProfile, {recursive: true, force: true});
+  await creator.close();
+
+  // --- The page and the desktop program play one scripted match -------------------------------
+  const script = process.env.VALDREN_SCRIPT;
+  if (!process.env.VALDREN_DESKTOP || !script) return;
+  const lines = [];
+  const page = await openTab(browser, lines);
+  await page.goto(url + '?online');
+  await page.waitForSelector('#create', {visible: true, timeout: 60000});
+  // The page's own program, started as its Create button starts it, with a record's moves for
+  // its side and no picture, so that it prints its final state.
+  await page.evaluate(bytes => {
+    FS.writeFile('/tmp/script.vrec', new Uint8Array(bytes));
+    Module.callMain(['--relay=' + window.valdrenRelayUrl(), '--create', '--script',
+                     '/tmp/script.vrec', '--headless']);
+  }, Array.from(fs.readFileSync(script)));
+  const codeLine = await until(() => lines.find(l => /Match code: /.test(l)), 20000);
+  const pageCode = codeLine && /Match code: (\S+)/.exec(codeLine)[1];
+  check(pageCode, `the page creates a match for the desktop program (${codeLine})`);
+  if (!pageCode) return;
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'valdren-desktop-'));
+  const desktop = await runDesktop(['--relay=ws://127.0.0.1:' + relayPort, '--join=' + pageCode,
+                                    '--script', script, '--headless'], home);
+  fs.rmSync(home, {recursive: true, force: true});
+  const pageState = await until(() => lines.find(l => / \| hash /.test(l)), 20000);
+  const desktopState = desktop.out.trim();
+  // The record's own replay is the state both must reach.
+  const summary = script.replace(/\.vrec$/, '.summary');
+  const expected = fs.existsSync(summary) ? fs.readFileSync(summary, 'utf8').trim() : desktopState;
+  check(desktop.status === 0 && pageState && desktopState === pageState && pageState === expected,
+        `the page and the desktop program end the match in the same state ` +
+        `(page: ${pageState ? pageState.replace(/.*\| /, '') : 'none'}, desktop: ` +
+        `${desktopState ? desktopState.replace(/.*\| /, '') : desktop.err.trim()})`);
+  console.log(`online: the page and the desktop program: ${pageState}`);
+  await page.close();
+}
+
 async function main() {
   if (!site || !fs.existsSync(path.join(site, 'valdren.wasm'))) {
     console.error('usage: node browser_test.js SITE_FOLDER [RECORD_OUT] [WON_RECORD] ' +
                   '(no valdren.wasm there)');
     process.exit(2);
   }
-  const server = await serve(site, 0);
+  const relayPort = Number(process.env.VALDREN_RELAY_PORT || 0);
+  const server = await serve(site, 0, relayPort);
   const url = `http://127.0.0.1:${server.address().port}/`;
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'valdren-browser-'));
   const browser = await launch(profile);
@@ -216,10 +339,10 @@ async function main() {
   };
   // Never left running.
   const watchdog = setTimeout(() => {
-    console.error('browser test: no end after 240 s');
+    console.error('browser test: no end after 420 s');
     stopAll();
     process.exit(1);
-  }, 240000);
+  }, 420000);
   try {
     const page = await browser.newPage();
     await page.setViewport({width: 900, height: 900});
@@ -478,6 +601,8 @@ async function main() {
     const rate = Number((/([\d.]+) frames per second/.exec(reports().pop() || '') || [])[1]);
     check(rate >= 57 && rate <= 63, `on a display of 144 frames a second the game keeps 60 (${rate})`);
     await fast.close();
+
+    if (relayPort) await playOnline(browser, url, relayPort);
   } catch (error) {
     failures.push(`the test stopped: ${error.message}`);
   } finally {
