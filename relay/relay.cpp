@@ -19,8 +19,11 @@ const char* SideName(uint8_t side) {
     return side == SIDE_FRIENDLY ? "Friendly" : side == SIDE_ENEMY ? "Enemy" : "a watcher";
 }
 
+// The Friendly side's hello carries the match's scenarios and aids, which it chose; the Enemy
+// side chooses nothing.
 NetHello WithRole(NetHello hello, uint8_t side) {
     hello.role = side == SIDE_FRIENDLY ? ROLE_HOST : ROLE_JOINER;
+    if (side != SIDE_FRIENDLY) hello.choice = NetChoice{};
     return hello;
 }
 
@@ -531,6 +534,14 @@ void Relay::WriteRecord(const StoredMatch& match) {
     header.files = match.hello[SIDE_FRIENDLY].files;
     std::string bytes = RecordEncoder::EncodeHeader(header);
     RecordEncoder encoder;
+    // The scenarios the creator chose, all at the start: the relay does not follow Next Map,
+    // and a replay walks them in this order whenever the match reached them.
+    const NetChoice& choice = match.hello[SIDE_FRIENDLY].choice;
+    if (choice.start == 1) encoder.AddScenario(true, Scenario{}, 1, &bytes);
+    for (size_t i = 0; i < choice.added.size(); ++i) {
+        encoder.AddScenario(static_cast<size_t>(choice.start) == 2 + i, choice.added[i], -1,
+                            &bytes);
+    }
     for (const FrameInput& input : match.frames) encoder.AddFrame(input, &bytes);
     encoder.MarkPlayed(&bytes);
     const std::string path =

@@ -299,7 +299,11 @@ TEST(OptionsTest, ComputerOptions) {
          "--scenario cannot be given with --continue or --replay: a record plays on its own "
          "scenario"},
         {{"--scenario=2", "--join=box"},
-         "--scenario cannot be given with --join: the host chooses the scenario"},
+         "--scenario cannot be given with --join, --quick or --watch: the host (--host, or "
+         "--create through a relay) chooses the scenario and the aids for both sides"},
+        {{"--aids=on", "--quick"},
+         "--aids cannot be given with --join, --quick or --watch: the host (--host, or --create "
+         "through a relay) chooses the scenario and the aids for both sides"},
         {{"--seed=-4"},
          "invalid value '-4' for --seed: use a whole number from 0 to 9223372036854775807"},
         {{"--matches=5"}, "--matches and --vs-level need --headless --computer=both"},

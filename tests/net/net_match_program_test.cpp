@@ -174,9 +174,29 @@ class NetMatchProgramTest : public GameTest {
         return std::async(std::launch::async, [=] {
             return RunProgramIn(folder, std::string(VALDREN_GAME_DIR) + "/valdren", args,
                                 {"HOME=" + folder, "XDG_STATE_HOME=" + folder + "/state",
-                                 "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                                 "XDG_DATA_HOME=" + folder + "/data", "SDL_VIDEODRIVER=dummy",
+                                 "SDL_AUDIODRIVER=dummy"},
                                 timeoutSeconds);
         });
+    }
+
+    // A scenario folder of the host's alone: the first battle's field with Rowan, who leads the
+    // Friendly side, at half his hit points, so that the same moves end in another state.
+    std::string HostScenario() {
+        const fs::path game = fs::path(TestDirectory()) / "host";
+        const fs::path folder = fs::path(TestDirectory()) / "host-only" / "halfrowan";
+        fs::remove_all(folder.parent_path());
+        fs::create_directories(folder);
+        fs::copy_file(game / "maps/boommap.txt", folder / "map.txt");
+        fs::copy_file(game / "chars/boomenemy.txt", folder / "enemy.txt");
+        std::ifstream in(game / "chars/boomfriendly.txt");
+        std::string roster((std::istreambuf_iterator<char>(in)), {});
+        const size_t hp = roster.find(" 120 ");
+        EXPECT_NE(hp, std::string::npos) << roster;
+        roster.replace(hp, 5, " 60 ");
+        std::ofstream(folder / "friendly.txt") << roster;
+        std::ofstream(folder / "scenario.ini") << "title=Rowan wounded\n";
+        return folder.string();
     }
 
     std::future<ProgramRun> Relay(int listen, int target, int delayMs, const std::string& action = "",
@@ -239,6 +259,48 @@ TEST_F(NetMatchProgramTest, ADelayedRelayChangesNothingButTheWait) {
     EXPECT_EQ(p.joiner.status, 0) << p.joiner.err;
     EXPECT_EQ(p.host.out, expected_);
     EXPECT_EQ(p.joiner.out, expected_);
+}
+
+// The host's scenario, from a folder only it has, travels in the handshake: the joiner, with no
+// scenarios of its own, plays it to the same state, and its record replays it without the
+// folder. The host's aids hold for both sides and change nothing of the match.
+TEST_F(NetMatchProgramTest, AJoinerPlaysTheHostsScenarioWithoutItsFiles) {
+    const std::string scenario = HostScenario();
+    const int port = FreePort();
+    auto hosting = Start("host", {"--host=" + std::to_string(port), "--scenario=" + scenario,
+                                  "--aids=on"});
+    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)});
+    const ProgramRun h = hosting.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(h.out, j.out) << j.err;
+    EXPECT_NE(h.out, expected_) << "the match was played on the first battle";
+    EXPECT_NE(h.out.find(" hp 60 "), std::string::npos) << h.out;
+    EXPECT_NE(j.err.find("the other side chose scenario halfrowan (Rowan wounded), aids on"),
+              std::string::npos)
+        << j.err;
+    fs::remove_all(fs::path(scenario).parent_path());
+    const std::string record = Record("joiner");
+    ASSERT_NE(record, "");
+    const ProgramRun replay =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", TestDirectory() + "/joiner", "--replay", record, "--headless"});
+    EXPECT_EQ(replay.out, h.out) << replay.err;
+}
+
+// Aids are only drawn: the host's choice of them reaches the joiner, and the match, its hashes
+// and its records are those of a match without them.
+TEST_F(NetMatchProgramTest, TheHostsAidsChangeNothingOfTheMatch) {
+    const int port = FreePort();
+    auto hosting = Start("host", {"--host=" + std::to_string(port), "--aids=on"});
+    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)});
+    const ProgramRun h = hosting.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(j.out, expected_);
+    EXPECT_NE(j.err.find("the other side chose scenario 1 "), std::string::npos) << j.err;
+    EXPECT_NE(j.err.find("aids on"), std::string::npos) << j.err;
 }
 
 // A caller with other data files is told so and ends; the host turns it away, says so, and goes
@@ -653,6 +715,36 @@ TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
     EXPECT_NE(h.err.find("the other player is back"), std::string::npos) << h.err;
     EXPECT_EQ(h.out, expected_);
     EXPECT_EQ(again.out, expected_);
+}
+
+// The creator's scenario reaches the other player and a watcher through the relay, and the
+// relay's record holds it.
+TEST_F(RelayMatchTest, TheCreatorsScenarioReachesThePlayerAndTheWatcher) {
+    std::promise<std::string> code;
+    auto creating = Create("host", &code, {"--scenario=" + HostScenario()});
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string matchCode = shown.get();
+    auto joining = std::async(std::launch::async, [&] {
+        return Run("joiner", {"--join=" + matchCode, "--script", script_, "--headless"});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the match
+    const ProgramRun w = Run("third", {"--watch=" + matchCode, "--headless"});
+    const ProgramRun h = creating.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_NE(h.out.find(" hp 60 "), std::string::npos) << h.out;
+    EXPECT_EQ(j.out, h.out);
+    EXPECT_EQ(w.out, h.out) << "the watcher saw another match";
+    stopRelay_ = true;
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(records_)) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const ProgramRun replay =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", TestDirectory() + "/third", "--replay", kept[0], "--headless"});
+    EXPECT_EQ(replay.out, h.out) << replay.err;
 }
 
 TEST_F(RelayMatchTest, QuickPairsTwoGamesThatWaitWithTheSameData) {
