@@ -133,9 +133,10 @@ void Relay::Message(ConnectionId id, const std::string& bytes, Clock::time_point
         return;
     }
     client->allowance -= 1;
-    if (bytes.size() > limits_.maxMessage) {
+    const size_t limit = client->role == Role::Opening ? limits_.maxOpen : limits_.maxMessage;
+    if (bytes.size() > limit) {
         Refuse(id, "a message of " + std::to_string(bytes.size()) + " bytes, more than " +
-                       std::to_string(limits_.maxMessage));
+                       std::to_string(limit));
         return;
     }
     std::string error;

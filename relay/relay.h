@@ -24,9 +24,10 @@ using net::Transport;
 using net::TransportEvent;
 
 struct Limits {
-    // A game's messages (a creator's hello with its scenarios the longest) and the relay's own.
-    size_t maxMessage = NET_MAX_HELLO + 128;
-    double messagesPerSecond = 200;  // on average; twice as many in a burst
+    size_t maxMessage = NET_MAX_MESSAGE + 64;  // a game's messages and the relay's own
+    // A game's first request, which holds its hello: a creator's carries its scenarios.
+    size_t maxOpen = NET_MAX_HELLO + 2 * NET_MAX_TEXT + 64;
+    double messagesPerSecond = 200;            // on average; twice as many in a burst
     size_t connectionsPerAddress = 8;
     size_t openMatches = 10000;
     size_t watchersPerMatch = 32;
