@@ -20,13 +20,13 @@
 #include "game_fixture.h"
 #include "game_state.h"
 #include "match_files.h"
-#include "roster.h"
 #include "match_harness.h"
 #include "net_messages.h"
+#include "roster.h"
 #include "scenario_folder.h"
-#include "terrain.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
+#include "terrain.h"
 #include "version.h"
 
 using namespace win;
@@ -269,8 +269,8 @@ TEST_F(NetMatchProgramTest, ADelayedRelayChangesNothingButTheWait) {
 TEST_F(NetMatchProgramTest, AJoinerPlaysTheHostsScenarioWithoutItsFiles) {
     const std::string scenario = HostScenario();
     const int port = FreePort();
-    auto hosting = Start("host", {"--host=" + std::to_string(port), "--scenario=" + scenario,
-                                  "--aids=on"});
+    auto hosting =
+        Start("host", {"--host=" + std::to_string(port), "--scenario=" + scenario, "--aids=on"});
     auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)});
     const ProgramRun h = hosting.get(), j = joining.get();
     EXPECT_EQ(h.status, 0) << h.err;
@@ -321,8 +321,9 @@ TEST_F(NetMatchProgramTest, AJoinerRefusesAHostsScenarioItCouldNotPlay) {
         ENetEvent event;
         if (enet_host_service(host, &event, 50) <= 0) continue;
         if (event.type == ENET_EVENT_TYPE_CONNECT && !sent) {
-            enet_peer_send(event.peer, 0,
-                           enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+            enet_peer_send(
+                event.peer, 0,
+                enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
             sent = true;
         } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
             enet_packet_destroy(event.packet);

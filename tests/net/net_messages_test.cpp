@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "scenario_folder.h"
-#include "terrain.h"
-
 #include <string>
 #include <vector>
+
+#include "scenario_folder.h"
+#include "terrain.h"
 
 namespace {
 
@@ -207,7 +207,8 @@ TEST(NetMessagesTest, TheHostsChoiceTravelsInItsHello) {
 // list, more scenarios than the bound, are refused with the reason.
 TEST(NetMessagesTest, AChoiceThatCannotBePlayedIsRefused) {
     const std::string plain = NetEncoder::Hello(Hello(ROLE_HOST));
-    auto choice = [&](uint8_t aids, uint64_t start, uint64_t count, const std::vector<Scenario>& s) {
+    auto choice = [&](uint8_t aids, uint64_t start, uint64_t count,
+                      const std::vector<Scenario>& s) {
         std::string out = plain;
         bytes::PutU8(aids, &out);
         bytes::PutVarint(start, &out);
