@@ -71,13 +71,19 @@ void KeepWhatAHandshakeHolds() {
 }
 
 // The other side's choice, taken before the first frame: the game starts on its scenario as
-// if it had been set up on it, the record says so, and its aids are shown.
-void AdoptChoice(const NetChoice& choice, MatchRecorder* recorder) {
+// if it had been set up on it, the record says so, and its aids are shown. Why it cannot be
+// played here, when it cannot.
+std::string AdoptChoice(const NetChoice& choice, MatchRecorder* recorder) {
     // The plain start is the one this side was set up on: nothing is read again, so the log
     // holds what it always did.
     if (choice.Plain() && StartScenarioIndex() == 0 &&
         MatchScenarios().size() == BuiltInScenarios().size())
-        return;
+        return "";
+    // The message's reader checked the rest; the pictures are this game folder's.
+    for (const Scenario& s : choice.added) {
+        const std::vector<ScenarioProblem> missing = MissingPictures(s);
+        if (!missing.empty()) return "scenario " + s.name + ": " + missing[0].text;
+    }
     SetMatchScenarios(choice.added, choice.start);
     StartOnScenario(StartScenarioIndex());
     recorder->StartsOn(StartScenarioIndex());
@@ -87,6 +93,7 @@ void AdoptChoice(const NetChoice& choice, MatchRecorder* recorder) {
         std::fprintf(stderr, "valdren: the other side chose scenario %s (%s), aids %s\n",
                      start.name.c_str(), start.title.c_str(), choice.aids ? "on" : "off");
     }
+    return "";
 }
 
 // "2026-12-16 01:16", the local time a record was last written.
@@ -180,7 +187,7 @@ net::Setup NetworkSetup(const Options& options, const MatchStart& start, MatchRe
     setup.choice.start = StartScenarioIndex();
     setup.choice.added.assign(list.begin() + static_cast<ptrdiff_t>(BuiltInScenarios().size()),
                               list.end());
-    setup.adopt = [&recorder](const NetChoice& choice) { AdoptChoice(choice, &recorder); };
+    setup.adopt = [&recorder](const NetChoice& choice) { return AdoptChoice(choice, &recorder); };
     setup.hosting = options.hosting;
     setup.peerHost = options.joinHost;
     setup.port = options.port;

@@ -283,7 +283,13 @@ void NetMatch::Receive(const NetMessage& m) {
             }
             // No frame is played before the handshake: the other side's choice is taken now,
             // as if the game had been set up on it.
-            if (!Chooses() && setup_.adopt) setup_.adopt(m.hello.choice);
+            if (!Chooses() && setup_.adopt) {
+                const std::string refused = setup_.adopt(m.hello.choice);
+                if (!refused.empty()) {
+                    End("cannot play the other game's choice: " + refused, BYE_MISMATCH, true);
+                    return;
+                }
+            }
             started_ = true;
             if (Watching())
                 std::fprintf(stderr, "valdren: the match begins\n");

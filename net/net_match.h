@@ -54,9 +54,10 @@ struct Setup {
     std::string code;
     std::string tokenFolder;
     // The host's (or a relay's creator's) choice of scenarios and aids, sent in its handshake;
-    // the other side hands the one it receives to `adopt` before the first frame is played.
+    // the other side hands the one it receives to `adopt` before the first frame is played,
+    // which says why it cannot be played here (empty when it can).
     NetChoice choice;
-    std::function<void(const NetChoice&)> adopt;
+    std::function<std::string(const NetChoice&)> adopt;
 };
 
 class NetMatch : public FrameSource {

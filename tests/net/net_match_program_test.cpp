@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "data_file_stamps.h"
 #include "game_fixture.h"
 #include "game_state.h"
 #include "match_files.h"
@@ -291,52 +293,66 @@ TEST_F(NetMatchProgramTest, AJoinerPlaysTheHostsScenarioWithoutItsFiles) {
 }
 
 // A host's scenario is outside input: one the joiner could not play from a folder of its own
-// (here a character stands in the water) ends the joiner with the reason and status 1.
+// (a character in the water, or one whose pictures this game lacks) ends the joiner with the
+// reason and status 1.
 TEST_F(NetMatchProgramTest, AJoinerRefusesAHostsScenarioItCouldNotPlay) {
-    Scenario wet;
+    Scenario read;
     std::vector<ScenarioProblem> problems;
-    ReadScenarioFolder("wet", HostScenario(), &wet, &problems);
+    ReadScenarioFolder("wet", HostScenario(), &read, &problems);
     ASSERT_TRUE(problems.empty());
+    Scenario wet = read, unseen = read;
     const rules::Unit& vorn = wet.characters[ENEMY][0].unit;
     wet.terrain[Cell(vorn.x, vorn.y)] = WATER;
-    NetHello hello;
-    hello.role = ROLE_HOST;
-    hello.gameVersion = VALDREN_VERSION;
-    hello.choice.start = 2;
-    hello.choice.added = {wet};
-    const std::string bytes = NetEncoder::Hello(hello);
+    unseen.name = "unseen";
+    std::strcpy(unseen.characters[ENEMY][0].picture, "nosuch");
+    const struct {
+        Scenario scenario;
+        const char* says;
+    } cases[] = {
+        {wet, "the other game sent a bad message (scenario wet cannot be played: "},
+        {unseen,
+         "cannot play the other game's choice: scenario unseen: entry 1: the game has no "
+         "pictures named nosuch"},
+    };
+    for (const auto& c : cases) {
+        NetHello hello;
+        hello.role = ROLE_HOST;
+        hello.gameVersion = VALDREN_VERSION;
+        hello.files = StampDataFiles();  // the same game, so only the choice is wrong
+        hello.choice.start = 2;
+        hello.choice.added = {c.scenario};
+        const std::string bytes = NetEncoder::Hello(hello);
 
-    const int port = FreePort();
-    ASSERT_EQ(enet_initialize(), 0);
-    ENetAddress address{};
-    enet_address_set_host(&address, "127.0.0.1");
-    address.port = static_cast<enet_uint16>(port);
-    ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
-    ASSERT_TRUE(host);
-    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}, true, 30);
-    bool sent = false;
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
-    while (std::chrono::steady_clock::now() < until &&
-           joining.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        ENetEvent event;
-        if (enet_host_service(host, &event, 50) <= 0) continue;
-        if (event.type == ENET_EVENT_TYPE_CONNECT && !sent) {
-            enet_peer_send(
-                event.peer, 0,
-                enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
-            sent = true;
-        } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
-            enet_packet_destroy(event.packet);
+        const int port = FreePort();
+        ASSERT_EQ(enet_initialize(), 0);
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = static_cast<enet_uint16>(port);
+        ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
+        ASSERT_TRUE(host);
+        auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}, true, 30);
+        bool sent = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (std::chrono::steady_clock::now() < until &&
+               joining.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ENetEvent event;
+            if (enet_host_service(host, &event, 50) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT && !sent) {
+                enet_peer_send(
+                    event.peer, 0,
+                    enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+                sent = true;
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
         }
+        const ProgramRun j = joining.get();
+        enet_host_destroy(host);
+        enet_deinitialize();
+        EXPECT_TRUE(sent) << c.scenario.name;
+        EXPECT_EQ(j.status, 1) << c.scenario.name;
+        EXPECT_NE(j.err.find(c.says), std::string::npos) << j.err;
     }
-    const ProgramRun j = joining.get();
-    enet_host_destroy(host);
-    enet_deinitialize();
-    EXPECT_TRUE(sent);
-    EXPECT_EQ(j.status, 1);
-    EXPECT_NE(j.err.find("the other game sent a bad message (scenario wet cannot be played: "),
-              std::string::npos)
-        << j.err;
 }
 
 // Aids are only drawn: the host's choice of them reaches the joiner, and the match, its hashes
