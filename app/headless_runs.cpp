@@ -77,8 +77,8 @@ int NetworkMatchWithoutWindow(const Options& options, const MatchStart& start) {
     driver.AddObserver(&progress);
     std::string error;
     int code = 1;
-    std::unique_ptr<net::NetMatch> match =
-        net::NetMatch::Start(NetworkSetup(options, start, recorder), &error);
+    std::unique_ptr<net::NetMatch> match = net::NetMatch::Start(
+        NetworkSetup(options, start, recorder, AidsAtStart(options, -1, false)), &error);
     if (match) {
         driver.SetSource(match.get());
         code = net::PlayWithoutWindow(*match, driver);

@@ -2,16 +2,20 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <vector>
 
+#include "aids.h"
+#include "game_state.h"
 #include "match_files.h"
 #include "record_sources.h"
-#include "settings.h"
 #include "scenario_choice.h"
+#include "scenario_list.h"
 #include "scenario_play.h"
+#include "settings.h"
 #include "state_folder.h"
 #include "version.h"
 
@@ -52,6 +56,46 @@ void KeepRelay(const Options& options, MatchStart* start) {
         std::fprintf(stderr, "valdren: a lost connection cannot be resumed: %s\n", error.c_str());
 }
 
+// The scenario a network match starts on and those after it, as many as a handshake carries:
+// Next Map only goes forward, so the ones before it are never reached.
+void KeepWhatAHandshakeHolds() {
+    const std::vector<Scenario>& list = MatchScenarios();
+    const size_t builtIn = BuiltInScenarios().size();
+    const size_t start = static_cast<size_t>(StartScenarioIndex());
+    const size_t from = std::max(builtIn, start);
+    if (list.size() - from <= NET_MAX_SCENARIOS && from == builtIn) return;
+    const size_t to = std::min(list.size(), from + NET_MAX_SCENARIOS);
+    std::vector<Scenario> kept(list.begin() + static_cast<ptrdiff_t>(from),
+                               list.begin() + static_cast<ptrdiff_t>(to));
+    SetMatchScenarios(std::move(kept), static_cast<int32_t>(std::min(start, builtIn)));
+}
+
+// The other side's choice, taken before the first frame: the game starts on its scenario as
+// if it had been set up on it, the record says so, and its aids are shown. Why it cannot be
+// played here, when it cannot.
+std::string AdoptChoice(const NetChoice& choice, MatchRecorder* recorder) {
+    // The plain start is the one this side was set up on: nothing is read again, so the log
+    // holds what it always did.
+    if (choice.Plain() && StartScenarioIndex() == 0 &&
+        MatchScenarios().size() == BuiltInScenarios().size())
+        return "";
+    // The message's reader checked the rest; the pictures are this game folder's.
+    for (const Scenario& s : choice.added) {
+        const std::vector<ScenarioProblem> missing = MissingPictures(s);
+        if (!missing.empty()) return "scenario " + s.name + ": " + missing[0].text;
+    }
+    SetMatchScenarios(choice.added, choice.start);
+    StartOnScenario(StartScenarioIndex());
+    recorder->StartsOn(StartScenarioIndex());
+    SetAidsShown(choice.aids);
+    if (!choice.Plain()) {
+        const Scenario& start = MatchScenarios()[static_cast<size_t>(StartScenarioIndex())];
+        std::fprintf(stderr, "valdren: the other side chose scenario %s (%s), aids %s\n",
+                     start.name.c_str(), start.title.c_str(), choice.aids ? "on" : "off");
+    }
+    return "";
+}
+
 // "2026-12-16 01:16", the local time a record was last written.
 std::string LastWritten(const std::string& path) {
     struct stat info {};
@@ -77,12 +121,15 @@ void PrepareMatch(const Options& options) {
     const bool fresh = options.replayFile.empty() && options.continueFile.empty() &&
                        !options.continueMatch && options.scriptFile.empty();
     if (network) {
-        // Both sides must walk the same scenarios, so a network match plays the built-in ones.
+        // Both sides walk the scenarios the choosing side names in its handshake: without
+        // --scenario, the built-in two, as a network match always did; with it, its whole list.
+        // The other side plays the built-in ones until the handshake says otherwise.
         std::string reason;
-        if (!ChooseMatchScenarios(ListScenarios({}), options.scenario, &reason)) Refuse(reason);
-        if (StartScenarioIndex() != 0) {
-            Refuse("a network match starts on the first scenario; Next Map leads to the second");
-        }
+        const bool chosen = !options.scenario.empty();
+        if (!ChooseMatchScenarios(chosen ? AllScenarios() : ListScenarios({}), options.scenario,
+                                  &reason))
+            Refuse(reason);
+        KeepWhatAHandshakeHolds();
     } else if (fresh) {
         std::string reason;
         if (!ChooseMatchScenarios(AllScenarios(), options.scenario, &reason)) Refuse(reason);
@@ -132,9 +179,15 @@ void PrepareMatch(const Options& options) {
         std::fprintf(stderr, "valdren: %s: %s\n", start.path.c_str(), warning.c_str());
 }
 
-net::Setup NetworkSetup(const Options& options, const MatchStart& start,
-                        const MatchRecorder& recorder) {
+net::Setup NetworkSetup(const Options& options, const MatchStart& start, MatchRecorder& recorder,
+                        bool aids) {
     net::Setup setup;
+    const std::vector<Scenario>& list = MatchScenarios();
+    setup.choice.aids = aids;
+    setup.choice.start = StartScenarioIndex();
+    setup.choice.added.assign(list.begin() + static_cast<ptrdiff_t>(BuiltInScenarios().size()),
+                              list.end());
+    setup.adopt = [&recorder](const NetChoice& choice) { return AdoptChoice(choice, &recorder); };
     setup.hosting = options.hosting;
     setup.peerHost = options.joinHost;
     setup.port = options.port;

@@ -29,8 +29,9 @@ MatchStart& TheMatchStart();
 // continue.
 void PrepareMatch(const Options& options);
 
-// The network match --host or --join asks for, recorded by `recorder` where records are kept.
-net::Setup NetworkSetup(const Options& options, const MatchStart& start,
-                        const MatchRecorder& recorder);
+// The network match --host or --join asks for, recorded by `recorder` where records are kept;
+// `aids` is this side's choice, which holds for both sides when this side chooses the match.
+net::Setup NetworkSetup(const Options& options, const MatchStart& start, MatchRecorder& recorder,
+                        bool aids);
 
 }  // namespace app

@@ -412,8 +412,12 @@ std::string Conflict(const Options& o) {
         return "--scenario cannot be given with --continue or --replay: a record plays on its own "
                "scenario";
     }
-    if (!o.scenario.empty() && !o.joinHost.empty()) {
-        return "--scenario cannot be given with --join: the host chooses the scenario";
+    // The side that opens a network match chooses its scenario and aids for both.
+    if ((!o.scenario.empty() || o.aids >= 0) &&
+        (!o.joinHost.empty() || o.quick || !o.matchCode.empty() || !o.watchCode.empty())) {
+        return std::string(o.scenario.empty() ? "--aids" : "--scenario") +
+               " cannot be given with --join, --quick or --watch: the host (--host, or --create "
+               "through a relay) chooses the scenario and the aids for both sides";
     }
     const bool network = o.hosting || !o.joinHost.empty() || o.Relayed();
     if (o.hosting && !o.joinHost.empty()) return "--host and --join exclude each other";

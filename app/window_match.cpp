@@ -48,6 +48,16 @@ std::string DescribeComputer(const ComputerSettings& s) {
     return text + ", seed " + std::to_string(s.seed);
 }
 
+// D: the other side's danger zone, while the aids are shown.
+void ToggleDangerZone() {
+    if (!AidsShown()) {
+        TheTimedNotice().Show("A shows the aids first");
+        return;
+    }
+    SetDangerZoneShown(!DangerZoneShown());
+    TheTimedNotice().Show(DangerZoneShown() ? "Danger zone on. D hides it" : "Danger zone off");
+}
+
 bool SameComputer(const ComputerSettings& a, const ComputerSettings& b) {
     return RecordedPart(a) == RecordedPart(b);
 }
@@ -106,8 +116,9 @@ bool WindowMatch::BuildSource(const MatchStart& start) {
     TheFrameDriver().AddObserver(&recorder_);
     if (!options.Networked()) return true;
     std::string error;
-    std::unique_ptr<net::NetMatch> network =
-        net::NetMatch::Start(NetworkSetup(options, start, recorder_), &error);
+    std::unique_ptr<net::NetMatch> network = net::NetMatch::Start(
+        NetworkSetup(options, start, recorder_, AidsAtStart(options, settings_.stored.aids, false)),
+        &error);
     if (!network) {
         std::fprintf(stderr, "valdren: %s\n", error.c_str());
         return false;
@@ -155,14 +166,24 @@ void WindowMatch::AddSound() {
 
 // The aids are shown where the settings or the command line say; without a word from either,
 // when the computer plays a side (and in the browser page), never in the plain two-player
-// start, which keeps its every frame. A network match shows none on either side, so that both
-// players see the same picture. A and D only change what this window shows: like M, the game,
-// its records and its replays never see them.
+// start, which keeps its every frame. In a network match the side that chose the match chose
+// the aids for both, so that both players see the same layer: A is not theirs to change, and
+// D, which only shows more of a layer both have, works on either side. A and D only change what
+// this window shows: like M, the game, its records and its replays never see them.
 void WindowMatch::AddAids() {
     if (network_) {
-        SetAidsShown(false);
-        sdl_.SetLetterKey('a', [] { TheTimedNotice().Show("No aids in a network match"); });
-        sdl_.SetLetterKey('d', [] { TheTimedNotice().Show("No aids in a network match"); });
+        const bool chooses = options_.hosting || options_.create;
+        SetAidsShown(chooses && AidsAtStart(options_, settings_.stored.aids, false));
+        sdl_.SetLetterKey('a', [] {
+            TheTimedNotice().Show(AidsShown() ? "The match's aids are on for both sides"
+                                              : "The match's aids are off for both sides");
+        });
+        sdl_.SetLetterKey('d', [] {
+            if (AidsShown())
+                ToggleDangerZone();
+            else
+                TheTimedNotice().Show("The match's aids are off for both sides");
+        });
         return;
     }
     SetAidsShown(AidsAtStart(options_, settings_.stored.aids,
@@ -173,14 +194,7 @@ void WindowMatch::AddAids() {
         TheTimedNotice().Show(AidsShown() ? "Aids on. A hides them, D: danger zone"
                                           : "Aids off. A shows them");
     });
-    sdl_.SetLetterKey('d', [] {
-        if (!AidsShown()) {
-            TheTimedNotice().Show("A shows the aids first");
-            return;
-        }
-        SetDangerZoneShown(!DangerZoneShown());
-        TheTimedNotice().Show(DangerZoneShown() ? "Danger zone on. D hides it" : "Danger zone off");
-    });
+    sdl_.SetLetterKey('d', [] { ToggleDangerZone(); });
 }
 
 // After every shown frame: the lines over the picture, and the end of the source.

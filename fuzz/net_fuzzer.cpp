@@ -10,6 +10,7 @@
 
 #include "fuzz_check.h"
 #include "net_messages.h"
+#include "scenario_check.h"
 
 namespace {
 
@@ -18,6 +19,22 @@ void CheckInput(const FrameInput& input) {
     const PointerInput& p = input.pointer;
     FUZZ_CHECK(p.moved <= 1 && p.left <= 1 && p.right <= 1);
     FUZZ_CHECK((p.x == -1 && p.y == -1) || (p.x >= 0 && p.x < 720 && p.y >= 0 && p.y < 720));
+}
+
+// A host's choice that was accepted is one the game can play, and is sent on as it came.
+void CheckChoice(const NetHello& hello) {
+    const NetChoice& choice = hello.choice;
+    if (hello.protocol != NET_PROTOCOL_VERSION) return;
+    FUZZ_CHECK(hello.role == ROLE_HOST || choice.Plain());
+    FUZZ_CHECK(choice.added.size() <= NET_MAX_SCENARIOS);
+    FUZZ_CHECK(choice.start >= 0 && static_cast<size_t>(choice.start) < 2 + choice.added.size());
+    for (const Scenario& s : choice.added) FUZZ_CHECK(CheckScenario(s).empty());
+    NetDecoder again;
+    NetMessage m;
+    std::string error;
+    FUZZ_CHECK(again.Decode(NetEncoder::Hello(hello), &m, &error));
+    FUZZ_CHECK(m.hello.choice.aids == choice.aids && m.hello.choice.start == choice.start);
+    FUZZ_CHECK(m.hello.choice.added.size() == choice.added.size());
 }
 
 }  // namespace
@@ -46,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
             break;  // the connection ends here
         }
-        FUZZ_CHECK(message.size() <= NET_MAX_MESSAGE);
+        FUZZ_CHECK(message.size() <= (m.kind == NET_HELLO ? NET_MAX_HELLO : NET_MAX_MESSAGE));
         FUZZ_CHECK(greeted || m.kind == NET_HELLO);
         FUZZ_CHECK(!left);  // nothing is accepted after a goodbye
         switch (m.kind) {
@@ -56,6 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 FUZZ_CHECK(m.hello.files.size() <= NET_MAX_FILES);
                 FUZZ_CHECK(m.hello.gameVersion.size() <= NET_MAX_TEXT);
                 HelloDifference(NetHello{}, m.hello);
+                CheckChoice(m.hello);
                 break;
             case NET_INPUT: {
                 FUZZ_CHECK(m.frame > lastInput && m.frame <= NET_MAX_FRAME);

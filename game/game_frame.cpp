@@ -110,6 +110,12 @@ void LoadScenarioAt(int32_t which) {
     LoadScenario(std::clamp(which, 0, LastScenario()));
 }
 
+void StartOnScenario(int32_t which) {
+    CurrentScenario = std::clamp(which, 0, LastScenario());
+    LoadScenarioData(MatchScenarios()[static_cast<size_t>(CurrentScenario)]);
+    ResetMatchResult();
+}
+
 void DrawScene() {
     BattleMap.Draw(ScrollX, ScrollY, TerrainGrid);
     DrawOverlayLayer();

@@ -31,3 +31,6 @@ void LoadNextScenario();
 void RestartScenario();
 // Loads the scenario at this place of MatchScenarios(), as Next Map loads one.
 void LoadScenarioAt(int32_t which);
+// Before the first frame: the match starts on the scenario at this place instead, as if the
+// game had been set up on it (nothing counts it as a load).
+void StartOnScenario(int32_t which);

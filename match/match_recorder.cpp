@@ -134,6 +134,10 @@ void MatchRecorder::Start(const std::string& folder, const std::string& gameVers
     if (StartScenarioIndex() != 0) RecordScenario(StartScenarioIndex(), true);
 }
 
+void MatchRecorder::StartsOn(int32_t place) {
+    if (active_ && place != 0) RecordScenario(place, true);
+}
+
 void MatchRecorder::RecordScenario(int32_t place, bool start) {
     const std::vector<Scenario>& list = MatchScenarios();
     if (format_ < 3 || place < 0 || place >= static_cast<int32_t>(list.size())) return;

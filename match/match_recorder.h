@@ -58,6 +58,9 @@ class MatchRecorder : public FrameObserver, private platform::MessageBoxWatcher 
     // Records a new match into a file made in folder once the match has changed (the first
     // input on a frame past the help screen), removing the oldest records beyond RECORDS_KEPT.
     void Start(const std::string& folder, const std::string& gameVersion);
+    // The match starts on this place of MatchScenarios() after all: a network match learns its
+    // scenario in the handshake, after Start and before the first frame.
+    void StartsOn(int32_t place);
     // Goes on after the frames of an existing record, in the same file. Its first
     // record.frames stepped frames are the record's own, played again: they are on disk. A
     // cut or damaged last entry is cut off first, after a copy of the file is kept beside it.

@@ -39,15 +39,16 @@ const char* SideName(Side side) {
     return side == FRIENDLY ? "Friendly" : "Enemy";
 }
 
-NetHello OurHello(bool hosting, const std::string& gameVersion) {
+}  // namespace
+
+NetHello NetMatch::OurHello(bool host) const {
     NetHello hello;
-    hello.role = hosting ? ROLE_HOST : ROLE_JOINER;
-    hello.gameVersion = gameVersion;
+    hello.role = host ? ROLE_HOST : ROLE_JOINER;
+    hello.gameVersion = setup_.gameVersion;
     hello.files = StampDataFiles();
+    if (host) hello.choice = setup_.choice;
     return hello;
 }
-
-}  // namespace
 
 NetMatch::NetMatch(const Setup& setup) : setup_(setup) {
     if (setup.script) script_ = std::make_unique<RecordPlayer>(*setup.script);
@@ -277,7 +278,7 @@ void NetMatch::ReceivedFromCaller(ConnectionId peer, std::string_view bytes) {
         return;
     }
     if (m.kind != NET_HELLO) return;  // a caller speaks only after its hello; nothing else yet
-    const std::string difference = HelloDifference(OurHello(true, setup_.gameVersion), m.hello);
+    const std::string difference = HelloDifference(OurHello(true), m.hello);
     if (!difference.empty()) {
         DropCaller(peer, difference, BYE_MISMATCH);
         return;
@@ -298,12 +299,19 @@ void NetMatch::ReceivedFromCaller(ConnectionId peer, std::string_view bytes) {
 void NetMatch::Receive(const NetMessage& m) {
     switch (m.kind) {
         case NET_HELLO: {
-            const std::string difference = HelloDifference(
-                OurHello(Relayed() ? side_ == SIDE_FRIENDLY : setup_.hosting, setup_.gameVersion),
-                m.hello);
+            const std::string difference = HelloDifference(OurHello(Chooses()), m.hello);
             if (!difference.empty()) {
                 End("cannot play with the other game: " + difference, BYE_MISMATCH, true);
                 return;
+            }
+            // No frame is played before the handshake: the other side's choice is taken now,
+            // as if the game had been set up on it.
+            if (!Chooses() && setup_.adopt) {
+                const std::string refused = setup_.adopt(m.hello.choice);
+                if (!refused.empty()) {
+                    End("cannot play the other game's choice: " + refused, BYE_MISMATCH, true);
+                    return;
+                }
             }
             started_ = true;
             if (Watching())
@@ -451,7 +459,8 @@ void NetMatch::Connected(ConnectionId peer) {
         RelayOpen open;
         open.mode = setup_.relayOpen;
         open.code = setup_.code;
-        open.hello = OurHello(false, setup_.gameVersion);
+        // A match created here is this side's choice; the relay names the roles itself.
+        open.hello = OurHello(setup_.relayOpen == OPEN_CREATE);
         const std::string path = TokenPath(NormalizeMatchCode(setup_.code));
         std::ifstream kept(path);
         if (kept && open.mode == OPEN_JOIN) std::getline(kept, open.token);
@@ -462,7 +471,7 @@ void NetMatch::Connected(ConnectionId peer) {
     if (!setup_.hosting) {
         peer_ = peer;
         connected_ = true;
-        Send(NetEncoder::Hello(OurHello(false, setup_.gameVersion)));
+        Send(NetEncoder::Hello(OurHello(false)));
         return;
     }
     if (started_ || callers_.size() >= kCallersLimit) {
@@ -470,7 +479,7 @@ void NetMatch::Connected(ConnectionId peer) {
         return;
     }
     callers_[peer].since = Clock::now();
-    transport_->Send(peer, NetEncoder::Hello(OurHello(true, setup_.gameVersion)));
+    transport_->Send(peer, NetEncoder::Hello(OurHello(true)));
 }
 
 void NetMatch::Disconnected(ConnectionId peer, const std::string& why) {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -52,6 +53,11 @@ struct Setup {
     uint8_t relayOpen = OPEN_CREATE;
     std::string code;
     std::string tokenFolder;
+    // The host's (or a relay's creator's) choice of scenarios and aids, sent in its handshake;
+    // the other side hands the one it receives to `adopt` before the first frame is played,
+    // which says why it cannot be played here (empty when it can).
+    NetChoice choice;
+    std::function<std::string(const NetChoice&)> adopt;
 };
 
 class NetMatch : public FrameSource {
@@ -99,6 +105,10 @@ class NetMatch : public FrameSource {
     };
 
     explicit NetMatch(const Setup& setup);
+    // Our handshake, as the side choosing the match (host) or not.
+    NetHello OurHello(bool host) const;
+    // The side that chose the match: the LAN's host, the relay's Friendly side.
+    bool Chooses() const { return Relayed() ? side_ == SIDE_FRIENDLY : setup_.hosting; }
     bool Relayed() const { return !setup_.relayUrl.empty() || relayed_; }
     bool Watching() const { return side_ == SIDE_WATCHER; }
     Side Mine() const { return side_ == SIDE_ENEMY ? ENEMY : FRIENDLY; }

@@ -11,6 +11,31 @@ using bytes::PutU8;
 using bytes::PutVarint;
 using Reader = bytes::Reader;
 
+// The host's choice, checked as a scenario folder is: a joiner plays only what it could have
+// read from a folder of its own.
+bool ReadChoice(Reader& r, NetHello* hello) {
+    NetChoice& choice = hello->choice;
+    const uint8_t aids = r.U8();
+    if (!r.Failed() && aids > 1) r.Fail("an unknown aids setting");
+    choice.aids = aids == 1;
+    const uint64_t start = r.Varint();
+    const uint64_t count = r.Varint();
+    if (!r.Failed() && count > NET_MAX_SCENARIOS)
+        r.Fail(std::to_string(count) + " scenarios, more than " +
+               std::to_string(NET_MAX_SCENARIOS));
+    if (!r.Failed() && start >= 2 + count)
+        r.Fail("a start on scenario " + std::to_string(start + 1) + " of " +
+               std::to_string(2 + count));
+    for (uint64_t i = 0; i < count && !r.Failed(); ++i) {
+        Scenario scenario;
+        if (ReadScenarioBytes(r, &scenario)) choice.added.push_back(std::move(scenario));
+    }
+    choice.start = static_cast<int32_t>(start);
+    // Sent only when it differs from the plain start, so a plain one here is not ours.
+    if (!r.Failed() && choice.Plain()) r.Fail("a choice of the plain start");
+    return !r.Failed();
+}
+
 bool ReadHello(Reader& r, NetHello* hello) {
     const uint64_t magicSize = NET_MAGIC.size();
     std::string magic;
@@ -26,7 +51,11 @@ bool ReadHello(Reader& r, NetHello* hello) {
     if (!r.Failed() && hello->role > ROLE_JOINER) r.Fail("an unknown role");
     hello->gameVersion = r.Text(NET_MAX_TEXT, "the game version");
     hello->recordFormat = r.Little<uint16_t>();
-    return ReadStamps(r, NET_MAX_FILES, NET_MAX_TEXT, &hello->files);
+    // Only a host chooses: anything after a joiner's files is left over.
+    if (!ReadStamps(r, NET_MAX_FILES, NET_MAX_TEXT, &hello->files) || r.AtEnd() ||
+        hello->role != ROLE_HOST)
+        return !r.Failed();
+    return ReadChoice(r, hello);
 }
 
 // A frame number of a message: within a match's length and above the previous one of its kind.
@@ -54,6 +83,12 @@ std::string NetEncoder::Hello(const NetHello& hello) {
     PutString(hello.gameVersion, &out);
     PutLittle<uint16_t>(hello.recordFormat, &out);
     PutStamps(hello.files, &out);
+    const NetChoice& choice = hello.choice;
+    if (hello.role != ROLE_HOST || choice.Plain()) return out;
+    PutU8(choice.aids ? 1 : 0, &out);
+    PutVarint(static_cast<uint64_t>(choice.start), &out);
+    PutVarint(choice.added.size(), &out);
+    for (const Scenario& scenario : choice.added) PutScenario(scenario, &out);
     return out;
 }
 
@@ -87,13 +122,15 @@ bool NetDecoder::Decode(std::string_view bytes, NetMessage* out, std::string* er
         *error = "an empty message";
         return false;
     }
-    if (bytes.size() > NET_MAX_MESSAGE) {
+    const uint8_t kind = static_cast<uint8_t>(bytes[0]);
+    // The host's handshake may carry its scenarios; every other message is small.
+    const size_t limit = kind == NET_HELLO ? NET_MAX_HELLO : NET_MAX_MESSAGE;
+    if (bytes.size() > limit) {
         *error = "a message of " + std::to_string(bytes.size()) + " bytes, more than " +
-                 std::to_string(NET_MAX_MESSAGE);
+                 std::to_string(limit);
         return false;
     }
     Reader r(bytes.substr(1));
-    const uint8_t kind = static_cast<uint8_t>(bytes[0]);
     if (kind < NET_HELLO || kind > NET_BYE) {
         *error = "a message of unknown kind " + std::to_string(kind);
         return false;

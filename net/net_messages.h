@@ -7,7 +7,12 @@
 //
 //   HELLO  "Valdren network match" (21 bytes), u16 NET_PROTOCOL_VERSION, u8 role (0 host,
 //          1 joiner), game version (string), u16 record format, varint count of data files,
-//          then for each: name (string), u64 size, u64 FNV-1a hash. Sent first, once.
+//          then for each: name (string), u64 size, u64 FNV-1a hash; then, from a host only and
+//          only when its match is not the plain start (the first built-in scenario, no scenarios
+//          of its own, no aids), the host's choice: u8 aids (0 or 1), varint start (the place
+//          in the match's list the match starts on: 0 and 1 the built-in two, then the ones
+//          sent), varint count of scenarios (at most NET_MAX_SCENARIOS), each in the encoding
+//          match records use (scenario_bytes.h). Sent first, once.
 //   INPUT  varint frame, then the changes of the input the moving side played on that frame
 //          from the input of its previous INPUT message (the first from an empty FrameInput),
 //          in the encoding match records use (input_changes.h); none when nothing changed.
@@ -26,6 +31,8 @@
 #include "frame_input.h"
 #include "input_changes.h"
 #include "match_record.h"
+#include "scenario.h"
+#include "scenario_bytes.h"
 
 // 2: inputs in the records' encoding of changes.
 constexpr uint16_t NET_PROTOCOL_VERSION = 2;
@@ -34,6 +41,9 @@ constexpr std::string_view NET_MAGIC = "Valdren network match";
 // typed), small enough that a hostile peer cannot make the decoder hold much.
 constexpr size_t NET_MAX_MESSAGE = 2048;
 constexpr size_t NET_MAX_FILES = 16;
+// The scenarios a host sends for Next Map to walk, and the longest handshake they make.
+constexpr size_t NET_MAX_SCENARIOS = 16;
+constexpr size_t NET_MAX_HELLO = NET_MAX_MESSAGE + NET_MAX_SCENARIOS * SCENARIO_BYTES_MAX;
 constexpr size_t NET_MAX_TEXT = 64;
 // Frames in a match: as many as a record may hold.
 constexpr int64_t NET_MAX_FRAME = RECORD_MAX_FRAMES;
@@ -49,12 +59,23 @@ enum ByeReason : uint8_t {
     BYE_REASON_COUNT
 };
 
+// What the host chose for both sides: the scenarios Next Map walks after the built-in two, the
+// one the match starts on, and whether the aids are shown.
+struct NetChoice {
+    bool aids = false;
+    int32_t start = 0;
+    std::vector<Scenario> added;
+    // The plain start, which the handshake leaves out, so that it stays as it always was.
+    bool Plain() const { return !aids && start == 0 && added.empty(); }
+};
+
 struct NetHello {
     uint16_t protocol = NET_PROTOCOL_VERSION;
     uint8_t role = ROLE_HOST;
     std::string gameVersion;
     uint16_t recordFormat = RECORD_FORMAT_VERSION;
     std::vector<DataFileStamp> files;
+    NetChoice choice;  // a host's only
 };
 
 struct NetMessage {

@@ -87,7 +87,7 @@ bool DecodeRelayOpen(std::string_view bytes, RelayOpen* out, std::string* error)
     if (!r.Failed() && !out->token.empty() && !IsToken(out->token))
         r.Fail("a malformed side token");
     const uint64_t helloSize = r.Varint();
-    if (!r.Failed() && helloSize > NET_MAX_MESSAGE) r.Fail("the handshake is too long");
+    if (!r.Failed() && helloSize > NET_MAX_HELLO) r.Fail("the handshake is too long");
     const std::string_view hello = r.Bytes(helloSize);
     if (!Finish(r, error)) return false;
     if ((out->mode == OPEN_JOIN || out->mode == OPEN_WATCH) &&

@@ -19,8 +19,11 @@ const char* SideName(uint8_t side) {
     return side == SIDE_FRIENDLY ? "Friendly" : side == SIDE_ENEMY ? "Enemy" : "a watcher";
 }
 
+// The Friendly side's hello carries the match's scenarios and aids, which it chose; the Enemy
+// side chooses nothing.
 NetHello WithRole(NetHello hello, uint8_t side) {
     hello.role = side == SIDE_FRIENDLY ? ROLE_HOST : ROLE_JOINER;
+    if (side != SIDE_FRIENDLY) hello.choice = NetChoice{};
     return hello;
 }
 
@@ -130,9 +133,10 @@ void Relay::Message(ConnectionId id, const std::string& bytes, Clock::time_point
         return;
     }
     client->allowance -= 1;
-    if (bytes.size() > limits_.maxMessage) {
+    const size_t limit = client->role == Role::Opening ? limits_.maxOpen : limits_.maxMessage;
+    if (bytes.size() > limit) {
         Refuse(id, "a message of " + std::to_string(bytes.size()) + " bytes, more than " +
-                       std::to_string(limits_.maxMessage));
+                       std::to_string(limit));
         return;
     }
     std::string error;
@@ -573,6 +577,14 @@ void Relay::WriteRecord(const StoredMatch& match) {
     header.files = match.hello[SIDE_FRIENDLY].files;
     std::string bytes = RecordEncoder::EncodeHeader(header);
     RecordEncoder encoder;
+    // The scenarios the creator chose, all at the start: the relay does not follow Next Map,
+    // and a replay walks them in this order whenever the match reached them.
+    const NetChoice& choice = match.hello[SIDE_FRIENDLY].choice;
+    if (choice.start == 1) encoder.AddScenario(true, Scenario{}, 1, &bytes);
+    for (size_t i = 0; i < choice.added.size(); ++i) {
+        encoder.AddScenario(static_cast<size_t>(choice.start) == 2 + i, choice.added[i], -1,
+                            &bytes);
+    }
     for (const FrameInput& input : match.frames) encoder.AddFrame(input, &bytes);
     encoder.MarkPlayed(&bytes);
     const std::string path =

@@ -26,6 +26,8 @@ using net::TransportEvent;
 
 struct Limits {
     size_t maxMessage = NET_MAX_MESSAGE + 64;  // a game's messages and the relay's own
+    // A game's first request, which holds its hello: a creator's carries its scenarios.
+    size_t maxOpen = NET_MAX_HELLO + 2 * NET_MAX_TEXT + 64;
     double messagesPerSecond = 200;            // on average; twice as many in a burst
     size_t connectionsPerAddress = 8;
     size_t openMatches = 10000;

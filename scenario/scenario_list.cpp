@@ -78,21 +78,31 @@ bool Listed(const std::vector<ListedScenario>& list, const std::string& name) {
 // at every load: said here instead. Only where the working directory is a game folder (it
 // holds images/chars/), since the list is also read without one.
 void CheckPictures(ListedScenario* listed) {
+    for (ScenarioProblem& p : MissingPictures(listed->scenario))
+        listed->problems.push_back(std::move(p));
+}
+
+}  // namespace
+
+std::vector<ScenarioProblem> MissingPictures(const Scenario& s) {
+    std::vector<ScenarioProblem> problems;
     std::error_code error;
-    if (!std::filesystem::is_directory("images/chars", error)) return;
-    const Scenario& s = listed->scenario;
+    if (!std::filesystem::is_directory("images/chars", error)) return problems;
     for (Side side : {FRIENDLY, ENEMY}) {
         for (int i = 0; i < s.sideSize[side]; ++i) {
             const ScenarioCharacter& c = s.characters[side][i];
             const std::string picture = std::string("images/chars/") + c.picture + "_d.tif";
             if (!c.picture[0] || std::filesystem::exists(picture, error)) continue;
-            listed->problems.push_back({s.rosterFiles[side], c.line,
-                                        "entry " + std::to_string(i + 1) +
-                                            ": the game has no pictures named " + c.picture +
-                                            " (no " + picture + ")"});
+            problems.push_back({s.rosterFiles[side], c.line,
+                                "entry " + std::to_string(i + 1) +
+                                    ": the game has no pictures named " + c.picture + " (no " +
+                                    picture + ")"});
         }
     }
+    return problems;
 }
+
+namespace {
 
 ListedScenario ReadListed(const std::string& name, const std::string& path) {
     ListedScenario listed;

@@ -34,6 +34,11 @@ struct ListedScenario {
 // not starting with '.'.
 bool GoodScenarioName(const std::string& name);
 
+// Characters whose pictures the game folder lacks (they would be drawn as nothing after an
+// error box at every load); none where the working directory is not a game folder (no
+// images/chars/).
+std::vector<ScenarioProblem> MissingPictures(const Scenario& scenario);
+
 // At most this many scenarios are taken from one folder (in name order).
 constexpr size_t SCENARIOS_PER_FOLDER_MAX = 200;
 

@@ -32,6 +32,8 @@ function keptRecords() {
 
 const opponentKey = 'valdren-opponent';
 const paceKey = 'valdren-pace';
+const scenarioKey = 'valdren-scenario';
+const scenariosFolder = '/game/scenarios';
 const parameters = new URLSearchParams(location.search);
 
 // Who plays the Enemy side in the next match started or continued, and how fast the computer
@@ -85,6 +87,44 @@ function offerOnline() {
   (parameters.get('join') ? $('join') : $('create')).focus();
 }
 
+// The scenarios the page holds, after the built-in two: each folder of the game's scenarios/
+// with its title, offered in name order as the desktop program lists them.
+function offerScenarios() {
+  let names = [];
+  try {
+    names = FS.readdir(scenariosFolder).filter(name => !name.startsWith('.') &&
+                                                       FS.isDir(FS.stat(scenariosFolder + '/' + name).mode));
+  } catch (e) {
+    return;
+  }
+  names.sort();
+  for (const name of names) {
+    let title = '';
+    try {
+      const ini = FS.readFile(scenariosFolder + '/' + name + '/scenario.ini', {encoding: 'utf8'});
+      const line = ini.split('\n').find(l => l.startsWith('title='));
+      if (line) title = line.slice(6).trim();
+    } catch (e) {
+    }
+    const option = document.createElement('option');
+    option.value = name;
+    option.textContent = title ? name + ': ' + title : name;
+    $('scenario').appendChild(option);
+  }
+  let kept = null;
+  try {
+    kept = localStorage.getItem(scenarioKey);
+  } catch (e) {
+  }
+  // A scenario kept from an earlier visit that the page no longer has: the first battle.
+  if (kept && [...$('scenario').options].some(o => o.value === kept)) $('scenario').value = kept;
+}
+
+// A new match starts on the scenario chosen; a continued one on its own.
+function scenarioArgs() {
+  return $('scenario').value === '1' ? [] : ['--scenario=' + $('scenario').value];
+}
+
 function start(args) {
   $('choice').hidden = true;
   $('online-panel').hidden = true;
@@ -104,6 +144,7 @@ function start(args) {
 }
 
 function offerStart() {
+  offerScenarios();
   const records = keptRecords();
   // "?check-record": the newest record kept here replayed without a picture, its final state
   // printed as the desktop program's --replay FILE --headless prints it (for bug reports).
@@ -122,7 +163,7 @@ function offerStart() {
     return;
   }
   if (records.length === 0 || parameters.has('new')) {
-    start([]);
+    start(scenarioArgs());
     return;
   }
   const when = new Date(records[0].stat.mtime).toLocaleString();
@@ -130,7 +171,7 @@ function offerStart() {
   $('bar').hidden = true;
   $('choice').hidden = false;
   $('continue').onclick = () => start(['--continue']);
-  $('new').onclick = () => start([]);
+  $('new').onclick = () => start(scenarioArgs());
   $('continue').focus();
 }
 
@@ -194,6 +235,11 @@ $('opponent').onchange = () => {
     showMessage('The new choice plays from the next match ("New match"); in play, F2 hands ' +
                 'the side to move to the computer and back.');
   }
+  $('canvas').focus();
+};
+$('scenario').onchange = () => {
+  keep(scenarioKey, $('scenario').value);
+  if (window.valdrenRunning) showMessage('The new scenario plays from the next match ("New match").');
   $('canvas').focus();
 };
 $('pace').onchange = () => {

@@ -311,7 +311,11 @@ TEST(OptionsTest, ComputerOptions) {
          "--scenario cannot be given with --continue or --replay: a record plays on its own "
          "scenario"},
         {{"--scenario=2", "--join=box"},
-         "--scenario cannot be given with --join: the host chooses the scenario"},
+         "--scenario cannot be given with --join, --quick or --watch: the host (--host, or "
+         "--create through a relay) chooses the scenario and the aids for both sides"},
+        {{"--aids=on", "--quick"},
+         "--aids cannot be given with --join, --quick or --watch: the host (--host, or --create "
+         "through a relay) chooses the scenario and the aids for both sides"},
         {{"--edit", "--computer"},
          "--edit opens the editor alone: play-test a match from it with P or O"},
         {{"--edit=2", "--scenario=1"},

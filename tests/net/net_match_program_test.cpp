@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -17,14 +18,17 @@
 #include <thread>
 #include <vector>
 
+#include "data_file_stamps.h"
 #include "game_fixture.h"
 #include "game_state.h"
 #include "match_files.h"
-#include "roster.h"
 #include "match_harness.h"
 #include "net_messages.h"
+#include "roster.h"
+#include "scenario_folder.h"
 #include "support/run_program.h"
 #include "support/test_dir.h"
+#include "terrain.h"
 #include "version.h"
 
 using namespace win;
@@ -174,9 +178,29 @@ class NetMatchProgramTest : public GameTest {
         return std::async(std::launch::async, [=] {
             return RunProgramIn(folder, std::string(VALDREN_GAME_DIR) + "/valdren", args,
                                 {"HOME=" + folder, "XDG_STATE_HOME=" + folder + "/state",
-                                 "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"},
+                                 "XDG_DATA_HOME=" + folder + "/data", "SDL_VIDEODRIVER=dummy",
+                                 "SDL_AUDIODRIVER=dummy"},
                                 timeoutSeconds);
         });
+    }
+
+    // A scenario folder of the host's alone: the first battle's field with Rowan, who leads the
+    // Friendly side, at half his hit points, so that the same moves end in another state.
+    std::string HostScenario() {
+        const fs::path game = fs::path(TestDirectory()) / "host";
+        const fs::path folder = fs::path(TestDirectory()) / "host-only" / "halfrowan";
+        fs::remove_all(folder.parent_path());
+        fs::create_directories(folder);
+        fs::copy_file(game / "maps/boommap.txt", folder / "map.txt");
+        fs::copy_file(game / "chars/boomenemy.txt", folder / "enemy.txt");
+        std::ifstream in(game / "chars/boomfriendly.txt");
+        std::string roster((std::istreambuf_iterator<char>(in)), {});
+        const size_t hp = roster.find(" 120 ");
+        EXPECT_NE(hp, std::string::npos) << roster;
+        roster.replace(hp, 5, " 60 ");
+        std::ofstream(folder / "friendly.txt") << roster;
+        std::ofstream(folder / "scenario.ini") << "title=Rowan wounded\n";
+        return folder.string();
     }
 
     std::future<ProgramRun> Relay(int listen, int target, int delayMs, const std::string& action = "",
@@ -239,6 +263,111 @@ TEST_F(NetMatchProgramTest, ADelayedRelayChangesNothingButTheWait) {
     EXPECT_EQ(p.joiner.status, 0) << p.joiner.err;
     EXPECT_EQ(p.host.out, expected_);
     EXPECT_EQ(p.joiner.out, expected_);
+}
+
+// The host's scenario, from a folder only it has, travels in the handshake: the joiner, with no
+// scenarios of its own, plays it to the same state, and its record replays it without the
+// folder. The host's aids hold for both sides and change nothing of the match.
+TEST_F(NetMatchProgramTest, AJoinerPlaysTheHostsScenarioWithoutItsFiles) {
+    const std::string scenario = HostScenario();
+    const int port = FreePort();
+    auto hosting =
+        Start("host", {"--host=" + std::to_string(port), "--scenario=" + scenario, "--aids=on"});
+    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)});
+    const ProgramRun h = hosting.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(h.out, j.out) << j.err;
+    EXPECT_NE(h.out, expected_) << "the match was played on the first battle";
+    EXPECT_NE(h.out.find(" hp 60 "), std::string::npos) << h.out;
+    EXPECT_NE(j.err.find("the other side chose scenario halfrowan (Rowan wounded), aids on"),
+              std::string::npos)
+        << j.err;
+    fs::remove_all(fs::path(scenario).parent_path());
+    const std::string record = Record("joiner");
+    ASSERT_NE(record, "");
+    const ProgramRun replay =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", TestDirectory() + "/joiner", "--replay", record, "--headless"});
+    EXPECT_EQ(replay.out, h.out) << replay.err;
+}
+
+// A host's scenario is outside input: one the joiner could not play from a folder of its own
+// (a character in the water, or one whose pictures this game lacks) ends the joiner with the
+// reason and status 1.
+TEST_F(NetMatchProgramTest, AJoinerRefusesAHostsScenarioItCouldNotPlay) {
+    Scenario read;
+    std::vector<ScenarioProblem> problems;
+    ReadScenarioFolder("wet", HostScenario(), &read, &problems);
+    ASSERT_TRUE(problems.empty());
+    Scenario wet = read, unseen = read;
+    const rules::Unit& vorn = wet.characters[ENEMY][0].unit;
+    wet.terrain[Cell(vorn.x, vorn.y)] = WATER;
+    unseen.name = "unseen";
+    std::strcpy(unseen.characters[ENEMY][0].picture, "nosuch");
+    const struct {
+        Scenario scenario;
+        const char* says;
+    } cases[] = {
+        {wet, "the other game sent a bad message (scenario wet cannot be played: "},
+        {unseen,
+         "cannot play the other game's choice: scenario unseen: entry 1: the game has no "
+         "pictures named nosuch"},
+    };
+    for (const auto& c : cases) {
+        NetHello hello;
+        hello.role = ROLE_HOST;
+        hello.gameVersion = VALDREN_VERSION;
+        hello.files = StampDataFiles();  // the same game, so only the choice is wrong
+        hello.choice.start = 2;
+        hello.choice.added = {c.scenario};
+        const std::string bytes = NetEncoder::Hello(hello);
+
+        const int port = FreePort();
+        ASSERT_EQ(enet_initialize(), 0);
+        ENetAddress address{};
+        enet_address_set_host(&address, "127.0.0.1");
+        address.port = static_cast<enet_uint16>(port);
+        ENetHost* host = enet_host_create(&address, 1, 1, 0, 0);
+        ASSERT_TRUE(host);
+        auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)}, true, 30);
+        bool sent = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(25);
+        while (std::chrono::steady_clock::now() < until &&
+               joining.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            ENetEvent event;
+            if (enet_host_service(host, &event, 50) <= 0) continue;
+            if (event.type == ENET_EVENT_TYPE_CONNECT && !sent) {
+                enet_peer_send(
+                    event.peer, 0,
+                    enet_packet_create(bytes.data(), bytes.size(), ENET_PACKET_FLAG_RELIABLE));
+                sent = true;
+            } else if (event.type == ENET_EVENT_TYPE_RECEIVE) {
+                enet_packet_destroy(event.packet);
+            }
+        }
+        const ProgramRun j = joining.get();
+        enet_host_destroy(host);
+        enet_deinitialize();
+        EXPECT_TRUE(sent) << c.scenario.name;
+        EXPECT_EQ(j.status, 1) << c.scenario.name;
+        EXPECT_NE(j.err.find(c.says), std::string::npos) << j.err;
+    }
+}
+
+// Aids are only drawn: the host's choice of them reaches the joiner, and the match, its hashes
+// and its records are those of a match without them.
+TEST_F(NetMatchProgramTest, TheHostsAidsChangeNothingOfTheMatch) {
+    const int port = FreePort();
+    auto hosting = Start("host", {"--host=" + std::to_string(port), "--aids=on"});
+    auto joining = Start("joiner", {"--join=127.0.0.1:" + std::to_string(port)});
+    const ProgramRun h = hosting.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(h.out, expected_);
+    EXPECT_EQ(j.out, expected_);
+    EXPECT_NE(j.err.find("the other side chose scenario 1 "), std::string::npos) << j.err;
+    EXPECT_NE(j.err.find("aids on"), std::string::npos) << j.err;
 }
 
 // A caller with other data files is told so and ends; the host turns it away, says so, and goes
@@ -653,6 +782,36 @@ TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
     EXPECT_NE(h.err.find("the other player is back"), std::string::npos) << h.err;
     EXPECT_EQ(h.out, expected_);
     EXPECT_EQ(again.out, expected_);
+}
+
+// The creator's scenario reaches the other player and a watcher through the relay, and the
+// relay's record holds it.
+TEST_F(RelayMatchTest, TheCreatorsScenarioReachesThePlayerAndTheWatcher) {
+    std::promise<std::string> code;
+    auto creating = Create("host", &code, {"--scenario=" + HostScenario()});
+    auto shown = code.get_future();
+    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const std::string matchCode = shown.get();
+    auto joining = std::async(std::launch::async, [&] {
+        return Run("joiner", {"--join=" + matchCode, "--script", script_, "--headless"});
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the match
+    const ProgramRun w = Run("third", {"--watch=" + matchCode, "--headless"});
+    const ProgramRun h = creating.get(), j = joining.get();
+    EXPECT_EQ(h.status, 0) << h.err;
+    EXPECT_EQ(j.status, 0) << j.err;
+    EXPECT_EQ(w.status, 0) << w.err;
+    EXPECT_NE(h.out.find(" hp 60 "), std::string::npos) << h.out;
+    EXPECT_EQ(j.out, h.out);
+    EXPECT_EQ(w.out, h.out) << "the watcher saw another match";
+    stopRelay_ = true;
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(records_)) kept.push_back(entry.path());
+    ASSERT_EQ(kept.size(), 1u);
+    const ProgramRun replay =
+        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+                     {"--data", TestDirectory() + "/third", "--replay", kept[0], "--headless"});
+    EXPECT_EQ(replay.out, h.out) << replay.err;
 }
 
 TEST_F(RelayMatchTest, QuickPairsTwoGamesThatWaitWithTheSameData) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "scenario_folder.h"
+#include "terrain.h"
+
 namespace {
 
 NetHello Hello(NetRole role) {
@@ -98,7 +101,7 @@ TEST(NetMessagesTest, BadMessagesAreRefusedWithTheReason) {
         {"second hello", {hello}, hello, "a second handshake"},
         {"not a game", {}, otherMagic, "not a Valdren game"},
         {"hello cut", {}, hello.substr(0, hello.size() - 3), "cut short"},
-        {"hello longer", {}, hello + "x", "bytes left over"},
+        {"hello longer", {}, NetEncoder::Hello(Hello(ROLE_JOINER)) + "x", "bytes left over"},
         {"line break", {}, printable, "not printable"},
         {"repeated frame", {hello, input5}, input5, "input for frame 5 after one for frame 5"},
         {"frame back", {hello, input5}, NetEncoder().Input(4, enter), "after one for frame 5"},
@@ -151,6 +154,91 @@ TEST(NetMessagesTest, ARefusedInputLeavesTheSendersInputAsItWas) {
     ASSERT_FALSE(decoder.Decode(bad, &m, &error));
     ASSERT_TRUE(decoder.Decode(encoder.Input(3, held), &m, &error)) << error;
     EXPECT_TRUE(SameInput(m.input, held));
+}
+
+// A scenario a host could send: two against one on open grass.
+Scenario Duel(const std::string& name) {
+    ScenarioTexts texts;
+    for (int i = 0; i < MAP_CELLS; ++i) texts.map += "0 ";
+    texts.rosters[FRIENDLY] =
+        "2 5 Rowan knight_blue Paladin 120 6 38 18 6 4 1 4\n"
+        "1 5 Pip archer_blue Scout 80 0 34 8 8 4 3 0\n";
+    texts.rosters[ENEMY] = "12 5 Vorn knight_red Warlord 120 6 38 18 6 4 1 4\n";
+    texts.ini = "title=Two against one\n";
+    Scenario s;
+    std::vector<ScenarioProblem> problems;
+    ReadScenarioTexts(name, "", texts, &s, &problems);
+    EXPECT_TRUE(problems.empty());
+    return s;
+}
+
+// The host's choice travels in its hello and is read back whole; the plain start adds not a
+// byte to the hello, so it stays what it was.
+TEST(NetMessagesTest, TheHostsChoiceTravelsInItsHello) {
+    NetHello host = Hello(ROLE_HOST);
+    const std::string plain = NetEncoder::Hello(host);
+    host.choice.start = 3;
+    host.choice.aids = true;
+    host.choice.added = {Duel("duel"), Duel("rematch")};
+    NetDecoder decoder;
+    NetMessage m;
+    std::string error;
+    const std::string chosen = NetEncoder::Hello(host);
+    EXPECT_EQ(chosen.substr(0, plain.size()), plain);
+    ASSERT_TRUE(decoder.Decode(chosen, &m, &error)) << error;
+    EXPECT_TRUE(m.hello.choice.aids);
+    EXPECT_EQ(m.hello.choice.start, 3);
+    ASSERT_EQ(m.hello.choice.added.size(), 2u);
+    EXPECT_EQ(m.hello.choice.added[1].name, "rematch");
+    EXPECT_EQ(m.hello.choice.added[0].title, "Two against one");
+    EXPECT_EQ(m.hello.choice.added[0].sideSize[FRIENDLY], 2);
+    EXPECT_EQ(m.hello.choice.added[0].characters[ENEMY][0].unit,
+              host.choice.added[0].characters[ENEMY][0].unit);
+    // A joiner chooses nothing: its choice is not sent.
+    NetHello joiner = Hello(ROLE_JOINER);
+    joiner.choice = host.choice;
+    EXPECT_EQ(NetEncoder::Hello(joiner), NetEncoder::Hello(Hello(ROLE_JOINER)));
+    // The most a host sends fits the handshake's bound.
+    host.choice.added.assign(NET_MAX_SCENARIOS, Duel("duel"));
+    EXPECT_LE(NetEncoder::Hello(host).size(), NET_MAX_HELLO);
+}
+
+// A choice is outside input like a folder: a scenario that cannot be played, a start past the
+// list, more scenarios than the bound, are refused with the reason.
+TEST(NetMessagesTest, AChoiceThatCannotBePlayedIsRefused) {
+    const std::string plain = NetEncoder::Hello(Hello(ROLE_HOST));
+    auto choice = [&](uint8_t aids, uint64_t start, uint64_t count,
+                      const std::vector<Scenario>& s) {
+        std::string out = plain;
+        bytes::PutU8(aids, &out);
+        bytes::PutVarint(start, &out);
+        bytes::PutVarint(count, &out);
+        for (const Scenario& one : s) PutScenario(one, &out);
+        return out;
+    };
+    Scenario wet = Duel("wet");
+    wet.terrain[Cell(12, 5)] = WATER;  // under Vorn
+    Scenario cut = Duel("cut");
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"aids 2", choice(2, 0, 0, {}), "an unknown aids setting"},
+        {"plain", choice(0, 0, 0, {}), "a choice of the plain start"},
+        {"start past the list", choice(0, 3, 1, {Duel("a")}), "a start on scenario 4 of 3"},
+        {"too many", choice(0, 2, NET_MAX_SCENARIOS + 1, {}), "17 scenarios, more than 16"},
+        {"unplayable", choice(0, 2, 1, {wet}), "scenario wet cannot be played: "},
+        {"fewer than said", choice(1, 2, 2, {Duel("a")}), "cut short"},
+        {"too long", std::string(NET_MAX_HELLO + 1, '\x01'), "more than"},
+    };
+    for (const auto& c : cases) {
+        NetDecoder decoder;
+        NetMessage m;
+        std::string error;
+        EXPECT_FALSE(decoder.Decode(c.bytes, &m, &error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
 }
 
 TEST(NetMessagesTest, TheHandshakeNamesWhatDiffers) {

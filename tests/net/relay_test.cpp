@@ -336,7 +336,21 @@ class HostileTest : public RelayTest, public ::testing::WithParamInterface<Hosti
 const Hostile kHostile[] = {
     {"Garbage", [](RelayTest&, Client& c, const RelayMatch&) { c.Send("\x10garbage"); },
      "a bad request"},
-    {"Oversized", [](RelayTest&, Client& c, const RelayMatch&) { c.Send(std::string(5000, 'x')); },
+    // Longer than any request, a creator's handshake with all its scenarios included.
+    {"Oversized",
+     [](RelayTest&, Client& c, const RelayMatch&) {
+         c.Send(std::string(relay::Limits{}.maxOpen + 1, 'x'));
+     },
+     "bytes, more than"},
+    // Once placed, a player's messages are small again.
+    {"OversizedInPlay",
+     [](RelayTest& t, Client& c, const RelayMatch&) {
+         RelayOpen open;
+         open.hello = GameHello();
+         c.Send(EncodeRelayOpen(open));
+         static_cast<HostileTest&>(t).Pump();
+         c.Send(std::string(relay::Limits{}.maxMessage + 1, '\x02'));
+     },
      "bytes, more than"},
     {"Flood",  // a player of its own match, sending far faster than any game
      [](RelayTest& t, Client& c, const RelayMatch&) {

@@ -526,15 +526,18 @@ async function main() {
 
     // --- A new match against the computer -------------------------------------------------------
     // At the watching pace, so that its moves can be seen one by one.
+    // On the second battle, chosen beside "New match".
     await page.select('#opponent', 'normal');
     await page.select('#pace', 'watch');
+    await page.select('#scenario', '2');
     lines.length = 0;
     await Promise.all([page.waitForNavigation(), page.click('#restart')]);
     await page.waitForFunction('window.valdrenRunning === true', {timeout: 60000});
     check(await page.evaluate(() => !/new/.test(location.search) &&
                                     document.getElementById('opponent').value === 'normal' &&
-                                    document.getElementById('pace').value === 'watch'),
-          'New match starts at once, against the computer and at the pace chosen');
+                                    document.getElementById('pace').value === 'watch' &&
+                                    document.getElementById('scenario').value === '2'),
+          'New match starts at once, against the computer, at the pace and on the scenario chosen');
     await pause(500);
     await press(page, 'Enter', 800);
     // The player ends the Friendly turn at once (End Turn, the Escape menu's first item); the
@@ -573,6 +576,9 @@ async function main() {
     const turn = state && Number(/turn (\d+)/.exec(state)[1]);
     check(turn >= 3, `the computer's match, its Enemy turn played and the turn handed back, ` +
                          `replays in the browser to turn ${turn} (${state && state.slice(0, 40)}…)`);
+    // Rowan, who leads the second battle's Friendly side, stands where it starts him: the
+    // Friendly side only ended its turn.
+    check(/F0 \(2,5\)/.test(state || ''), `the match was played on the second battle (${state && state.slice(0, 60)}…)`);
     if (recordOut && state) {
       const bytes = await page.evaluate(folder => {
         const newest = FS.readdir(folder).filter(n => !n.startsWith('.') && !n.includes('.orig'))
