@@ -472,14 +472,14 @@ TEST(WebSocketUrlTest, ReadsPlainAndSecureAddressesAndRefusesTheRest) {
         {"wss://relay.example.org", true, true, "relay.example.org", 443, "/"},
         {"wss://127.0.0.1:8443/relay", true, true, "127.0.0.1", 8443, "/relay"},
         {"ws://[::1]:7210", true, false, "::1", 7210, "/"},
-        {"http://relay.example.org", false},
-        {"wss:/relay.example.org", false},
-        {"ws://", false},
-        {"wss://:443", false},
-        {"ws://host:0", false},
-        {"ws://host:65536", false},
-        {"ws://host:12ab", false},
-        {"ws://host/a path", false},
+        {"http://relay.example.org", false, false, "", 0, ""},
+        {"wss:/relay.example.org", false, false, "", 0, ""},
+        {"ws://", false, false, "", 0, ""},
+        {"wss://:443", false, false, "", 0, ""},
+        {"ws://host:0", false, false, "", 0, ""},
+        {"ws://host:65536", false, false, "", 0, ""},
+        {"ws://host:12ab", false, false, "", 0, ""},
+        {"ws://host/a path", false, false, "", 0, ""},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.text);
