@@ -1,5 +1,6 @@
 #include "editor_program.h"
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -7,6 +8,7 @@
 #include "computer_source.h"
 #include "frame_driver.h"
 #include "game_state.h"
+#include "game_state_hash.h"
 #include "map_cursor.h"
 #include "notice.h"
 #include "platform/win_constants.h"
@@ -28,6 +30,7 @@ struct SavedMatch {
     std::vector<Scenario> added;
     int32_t start = 0, current = 0, loads = 0, state = STATE_HELP;
     int32_t column = 0, row = 0, scrollX = 0, scrollY = 0;
+    GameStateSnapshot fields;  // every field a record of the match replays from
 };
 
 struct PlayTest {
@@ -78,6 +81,7 @@ SavedMatch SaveMatch() {
     m.row = MapCursor.row;
     m.scrollX = ScrollX;
     m.scrollY = ScrollY;
+    m.fields = TakeGameStateSnapshot();
     return m;
 }
 
@@ -90,6 +94,10 @@ void RestoreMatch(const SavedMatch& m) {
     MapCursor.row = m.row;
     ScrollX = m.scrollX;
     ScrollY = m.scrollY;
+    // The play-test played on the match's own objects: the rest of them too, exactly as they
+    // were, so that the match's record replays from a fresh start.
+    if (!RestoreGameState(m.fields))
+        std::fprintf(stderr, "valdren: the match could not be put back as it was\n");
 }
 
 void StartPlayTest(bool againstComputer) {

@@ -148,6 +148,59 @@ GameStateSnapshot TakeGameStateSnapshot() {
     return std::move(collector.snapshot);
 }
 
+namespace {
+
+// Writes each field's saved bytes where the field lives now. The route and the dying picture are
+// handed to visitors as values made for the visit; they are put back from their values after.
+class Restorer : public GameStateVisitor {
+  public:
+    explicit Restorer(const GameStateSnapshot& snapshot) : snapshot_(snapshot) {}
+    void Field(const char* name, const void* data, size_t size) override {
+        const size_t i = next_++;
+        if (!matches_ || i >= snapshot_.names.size() || snapshot_.names[i] != name) {
+            matches_ = false;
+            return;
+        }
+        const std::string& value = snapshot_.values[i];
+        if (std::strcmp(name, "Route") == 0) {
+            std::vector<int32_t> route(value.size() / sizeof(int32_t));
+            std::memcpy(route.data(), value.data(), route.size() * sizeof(int32_t));
+            Route.assign(route.begin(), route.end());
+        } else if (std::strcmp(name, "Combat.dyingPicture") == 0) {
+            std::memcpy(&dyingPicture_, value.data(), sizeof dyingPicture_);
+        } else if (value.size() == size) {
+            std::memcpy(const_cast<void*>(data), value.data(), size);
+        } else {
+            matches_ = false;
+        }
+    }
+    bool Matches() const { return matches_ && next_ == snapshot_.names.size(); }
+    int32_t DyingPicture() const { return dyingPicture_; }
+
+  private:
+    const GameStateSnapshot& snapshot_;
+    size_t next_ = 0;
+    bool matches_ = true;
+    int32_t dyingPicture_ = -1;
+};
+
+}  // namespace
+
+bool RestoreGameState(const GameStateSnapshot& snapshot) {
+    // Checked whole before anything is written.
+    const GameStateSnapshot now = TakeGameStateSnapshot();
+    if (now.names != snapshot.names) return false;
+    Restorer restorer(snapshot);
+    VisitGameState(restorer);
+    const int32_t id = restorer.DyingPicture();
+    Combat.dyingPicture = nullptr;
+    if (id >= 0 && id < 2 * ROSTER_SIZE * 6) {
+        Roster& roster = id / 48 == 0 ? FriendlyRoster : EnemyRoster;
+        Combat.dyingPicture = &roster[(id / 6) % ROSTER_SIZE].pictures[id % 6];
+    }
+    return restorer.Matches();
+}
+
 std::string GameStateDifference(const GameStateSnapshot& a, const GameStateSnapshot& b) {
     const size_t count = a.names.size() < b.names.size() ? a.names.size() : b.names.size();
     for (size_t i = 0; i < count; ++i) {

@@ -17,7 +17,6 @@
 constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
 uint64_t Fnv1a(const void* data, size_t size, uint64_t hash = FNV_OFFSET);
 
-
 void VisitGameState(GameStateVisitor& visitor);
 
 // 64-bit FNV-1a over every field's bytes in visiting order. Equal states give equal hashes on
@@ -30,6 +29,11 @@ struct GameStateSnapshot {
     std::vector<std::string> values;
 };
 GameStateSnapshot TakeGameStateSnapshot();
+
+// Puts every field of a snapshot taken earlier in this run back into the game's objects (a
+// play-test in the editor borrows them from the match it leaves). False, with nothing of the
+// rest put back, where the snapshot's fields are not this state's.
+bool RestoreGameState(const GameStateSnapshot& snapshot);
 
 // Empty when equal; else the first differing field with both values ("GameState: 5 vs 0").
 std::string GameStateDifference(const GameStateSnapshot& a, const GameStateSnapshot& b);

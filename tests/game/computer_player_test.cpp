@@ -285,22 +285,6 @@ TEST(ComputerDecisionTest, HardDecidesTheSameWhateverCameBefore) {
     EXPECT_EQ(again.target, first.target);
 }
 
-// Puts every simulated field back as a snapshot took it.
-void RestoreGameState(const GameStateSnapshot& snapshot) {
-    struct Restore : GameStateVisitor {
-        const GameStateSnapshot* from;
-        size_t next = 0;
-        void Field(const char* name, const void* data, size_t size) override {
-            ASSERT_EQ(from->names[next], name);
-            ASSERT_EQ(from->values[next].size(), size);
-            if (size) std::memcpy(const_cast<void*>(data), from->values[next].data(), size);
-            ++next;
-        }
-    } restore;
-    restore.from = &snapshot;
-    VisitGameState(restore);
-}
-
 // ---- Whole matches on the game's own scenarios ---------------------------------------------
 
 // The game's own positions, matches played to the end through the frame input at full speed.
@@ -519,7 +503,7 @@ TEST_F(ComputerMatchTest, ItsKeysPlayTheSameMatchAgain) {
 
     // A match's frames depend on where every animation counter stood at its start, as a record
     // starts from the program's start: back to the same state.
-    RestoreGameState(start);
+    ASSERT_TRUE(RestoreGameState(start));
     StartScenarioForComputer(1);
     EXPECT_NE(MatchEnd(), end);
     const std::vector<FrameObserver*> none;
@@ -531,9 +515,9 @@ TEST_F(ComputerMatchTest, TheSeedDecidesTheMatch) {
     SetUpGame();
     const GameStateSnapshot start = TakeGameStateSnapshot();
     const Played a = PlayMatch(2, ComputerLevel::Random, ComputerLevel::Normal, 11, true);
-    RestoreGameState(start);
+    ASSERT_TRUE(RestoreGameState(start));
     const Played b = PlayMatch(2, ComputerLevel::Random, ComputerLevel::Normal, 11, true);
-    RestoreGameState(start);
+    ASSERT_TRUE(RestoreGameState(start));
     const Played c = PlayMatch(2, ComputerLevel::Random, ComputerLevel::Normal, 12, true);
     EXPECT_TRUE(a.inputs == b.inputs);
     EXPECT_FALSE(a.inputs == c.inputs);

@@ -10,6 +10,7 @@
 #include "editor_program.h"
 #include "game_fixture.h"
 #include "game_state.h"
+#include "game_state_hash.h"
 #include "map_cursor.h"
 #include "roster.h"
 #include "scenario_folder.h"
@@ -290,6 +291,8 @@ TEST_F(EditorTest, EOnTheHelpScreenOpensItAndEscapeGoesBackToTheMatch) {
     });
     host.RunFrames(3);
     host.Press(VK_LEFT);  // the hidden cursor moves on the help screen
+    GameStateSnapshot before;
+    host.Call([&] { before = TakeGameStateSnapshot(); });
     host.Press('E');
     host.Call([] { EXPECT_TRUE(EditorOpen()); });
     PlaceAfter(VK_RIGHT, 1);
@@ -297,10 +300,17 @@ TEST_F(EditorTest, EOnTheHelpScreenOpensItAndEscapeGoesBackToTheMatch) {
     host.Press('X');
     PlaceAfter(VK_DOWN, 2);
     host.Press('P');
+    // A turn of the play-test: a move, an attack on the Enemy standing next to it, End Turn.
+    for (int key : {VK_RETURN, VK_DOWN, VK_RETURN}) host.Press(key);
+    host.RunFrames(40);
+    for (int key : {VK_RETURN, VK_RETURN, VK_ESCAPE, VK_RETURN, VK_RETURN}) host.Press(key);
+    host.RunFrames(200);
     host.Press(VK_F1 + 8);
     Chord(VK_CONTROL, 'S');
     host.Press(VK_ESCAPE);
-    host.Call([] {
+    host.Call([&] {
+        // The match the help screen began is the one a record of it replays from.
+        EXPECT_EQ(GameStateDifference(before, TakeGameStateSnapshot()), "");
         EXPECT_FALSE(EditorOpen());
         EXPECT_EQ(GameState, STATE_HELP);
         EXPECT_EQ(CurrentScenario, 0);
