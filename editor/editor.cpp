@@ -333,7 +333,7 @@ void Editor::DrawPanel() {
                                " mv " + std::to_string(u.moveRange) + " rg " +
                                std::to_string(u.attackRange) + " sp " + std::to_string(u.spell);
     const EditableStat& stat = EditableStatAt(stat_);
-    const std::string changing = std::string("Changing ") + stat.name + ": " +
+    const std::string changing = std::string("Changing ") + stat.shortName + ": " +
                                  std::to_string(u.*stat.value) + " (" + std::to_string(stat.least) +
                                  " to " + std::to_string(stat.most) + ")";
     font_.DrawText(who.c_str(), 0, 3, SCREEN_SIZE);

@@ -11,17 +11,6 @@ namespace {
 
 constexpr const char* kMirrorNames[MIRROR_COUNT] = {"off", "left-right", "top-bottom", "point"};
 
-constexpr EditableStat kStats[EDITABLE_STAT_COUNT] = {
-    {"hp", &rules::Unit::maxHp, 1, SCENARIO_MAX_POINTS},
-    {"mp", &rules::Unit::maxMp, 0, SCENARIO_MAX_POINTS},
-    {"attack", &rules::Unit::attack, 0, SCENARIO_MAX_POINTS},
-    {"defense", &rules::Unit::defense, 0, SCENARIO_MAX_POINTS},
-    {"skill", &rules::Unit::skill, 0, SCENARIO_MAX_POINTS},
-    {"move", &rules::Unit::moveRange, 0, SCENARIO_MAX_RANGE},
-    {"range", &rules::Unit::attackRange, 1, SCENARIO_MAX_RANGE},
-    {"spell", &rules::Unit::spell, 0, SCENARIO_MAX_SPELL},
-};
-
 bool SameCharacter(const ScenarioCharacter& a, const ScenarioCharacter& b) {
     return a.unit == b.unit && std::strcmp(a.name, b.name) == 0 &&
            std::strcmp(a.picture, b.picture) == 0 && std::strcmp(a.title, b.title) == 0;
@@ -95,7 +84,7 @@ void MirrorTile(Mirror mirror, int column, int row, int* mirroredColumn, int* mi
 }
 
 const EditableStat& EditableStatAt(int index) {
-    return kStats[std::clamp(index, 0, EDITABLE_STAT_COUNT - 1)];
+    return SCENARIO_STATS[std::clamp(index, 0, EDITABLE_STAT_COUNT - 1)];
 }
 
 bool SameContent(const Scenario& a, const Scenario& b) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scenario.h"
+#include "scenario_check.h"
 #include "side.h"
 
 // How a stroke is repeated across the field, so that fair maps are easy to make.
@@ -18,12 +19,8 @@ const char* MirrorName(Mirror mirror);
 void MirrorTile(Mirror mirror, int column, int row, int* mirroredColumn, int* mirroredRow);
 
 // A character's value the editor changes, with the bounds the checks accept.
-struct EditableStat {
-    const char* name;
-    int32_t rules::Unit::*value;
-    int32_t least, most;
-};
-constexpr int EDITABLE_STAT_COUNT = 8;
+using EditableStat = ScenarioStat;
+constexpr int EDITABLE_STAT_COUNT = SCENARIO_STAT_COUNT;
 const EditableStat& EditableStatAt(int index);
 
 // A side's slots run from 0 to sideSize - 1, the characters' lines follow them.

@@ -2,6 +2,14 @@
 
 namespace relay {
 
+bool WaitsForQuick(const StoredMatch& match, const NetHello& hello) {
+    if (!match.quick || match.joined[1] || !match.joined[0]) return false;
+    NetHello ours = hello, theirs = match.hello[0];
+    ours.role = ROLE_JOINER;
+    theirs.role = ROLE_HOST;
+    return HelloDifference(ours, theirs).empty();
+}
+
 namespace {
 
 class Memory : public MatchStore {
@@ -18,11 +26,7 @@ class Memory : public MatchStore {
     size_t Count() const override { return matches_.size(); }
     std::string WaitingQuick(const NetHello& hello) override {
         for (const auto& [code, match] : matches_) {
-            if (!match.quick || match.joined[1] || !match.joined[0]) continue;
-            NetHello ours = hello, theirs = match.hello[0];
-            ours.role = ROLE_JOINER;
-            theirs.role = ROLE_HOST;
-            if (HelloDifference(ours, theirs).empty()) return code;
+            if (WaitsForQuick(match, hello)) return code;
         }
         return {};
     }

@@ -34,6 +34,9 @@ struct StoredMatch {
     uint64_t pendingHash[2] = {0, 0};
 };
 
+// Whether `match` is a quick match waiting for its second player whose game fits `hello`.
+bool WaitsForQuick(const StoredMatch& match, const NetHello& hello);
+
 enum class Changed { State, FrameAdded };
 
 class MatchStore {

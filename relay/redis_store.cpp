@@ -69,12 +69,7 @@ class Redis : public MatchStore {
     // Quick pairing among the matches this relay holds.
     std::string WaitingQuick(const NetHello& hello) override {
         for (const auto& [code, entry] : cache_) {
-            const StoredMatch& match = entry.match;
-            if (!match.quick || match.joined[1] || !match.joined[0]) continue;
-            NetHello ours = hello, theirs = match.hello[0];
-            ours.role = ROLE_JOINER;
-            theirs.role = ROLE_HOST;
-            if (HelloDifference(ours, theirs).empty()) return code;
+            if (WaitsForQuick(entry.match, hello)) return code;
         }
         return {};
     }

@@ -27,27 +27,11 @@ void CheckMap(const Scenario& s, std::vector<ScenarioProblem>* problems) {
     }
 }
 
-struct Bound {
-    const char* name;
-    int32_t rules::Unit::*value;
-    int32_t least, most;
-};
-constexpr Bound kBounds[] = {
-    {"hp", &rules::Unit::maxHp, 1, SCENARIO_MAX_POINTS},
-    {"mp", &rules::Unit::maxMp, 0, SCENARIO_MAX_POINTS},
-    {"attack", &rules::Unit::attack, 0, SCENARIO_MAX_POINTS},
-    {"defense", &rules::Unit::defense, 0, SCENARIO_MAX_POINTS},
-    {"skill", &rules::Unit::skill, 0, SCENARIO_MAX_POINTS},
-    {"moveRange", &rules::Unit::moveRange, 0, SCENARIO_MAX_RANGE},
-    {"attackRange", &rules::Unit::attackRange, 1, SCENARIO_MAX_RANGE},
-    {"spell", &rules::Unit::spell, 0, SCENARIO_MAX_SPELL},
-};
-
 void CheckCharacter(const Scenario& s, Side side, int i, std::vector<ScenarioProblem>* problems) {
     const ScenarioCharacter& c = s.characters[side][i];
     const std::string& file = s.rosterFiles[side];
     const std::string entry = "entry " + std::to_string(i + 1);
-    for (const Bound& b : kBounds) {
+    for (const ScenarioStat& b : SCENARIO_STATS) {
         const int32_t v = c.unit.*b.value;
         if (v < b.least || v > b.most) {
             problems->push_back({file, c.line,
@@ -135,6 +119,17 @@ void StepsFrom(const int* region, int r, int* steps) {
 }
 
 }  // namespace
+
+const ScenarioStat SCENARIO_STATS[SCENARIO_STAT_COUNT] = {
+    {"hp", "hp", &rules::Unit::maxHp, 1, SCENARIO_MAX_POINTS},
+    {"mp", "mp", &rules::Unit::maxMp, 0, SCENARIO_MAX_POINTS},
+    {"attack", "attack", &rules::Unit::attack, 0, SCENARIO_MAX_POINTS},
+    {"defense", "defense", &rules::Unit::defense, 0, SCENARIO_MAX_POINTS},
+    {"skill", "skill", &rules::Unit::skill, 0, SCENARIO_MAX_POINTS},
+    {"moveRange", "move", &rules::Unit::moveRange, 0, SCENARIO_MAX_RANGE},
+    {"attackRange", "range", &rules::Unit::attackRange, 1, SCENARIO_MAX_RANGE},
+    {"spell", "spell", &rules::Unit::spell, 0, SCENARIO_MAX_SPELL},
+};
 
 bool SidesCanMeet(const Scenario& s) {
     int region[MAP_CELLS];

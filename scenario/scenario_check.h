@@ -13,6 +13,17 @@ constexpr int32_t SCENARIO_MAX_RANGE = MAP_SIZE - 1;
 constexpr int32_t SCENARIO_MAX_SPELL = 5;
 constexpr int32_t SCENARIO_MAX_TERRAIN = 5;
 
+// A character's value with the bounds the checks accept: its name in the checks' messages, a
+// short one for the editor's panel.
+struct ScenarioStat {
+    const char* name;
+    const char* shortName;
+    int32_t rules::Unit::*value;
+    int32_t least, most;
+};
+constexpr int SCENARIO_STAT_COUNT = 8;
+extern const ScenarioStat SCENARIO_STATS[SCENARIO_STAT_COUNT];
+
 // Every problem of the scenario's values, by file and line where a character has one. Looks at
 // sideSize[side] characters a side.
 std::vector<ScenarioProblem> CheckScenario(const Scenario& scenario);
