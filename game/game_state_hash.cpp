@@ -164,12 +164,13 @@ class Restorer : public GameStateVisitor {
         const std::string& value = snapshot_.values[i];
         if (std::strcmp(name, "Route") == 0) {
             std::vector<int32_t> route(value.size() / sizeof(int32_t));
-            std::memcpy(route.data(), value.data(), route.size() * sizeof(int32_t));
+            if (!route.empty())
+                std::memcpy(route.data(), value.data(), route.size() * sizeof(int32_t));
             Route.assign(route.begin(), route.end());
         } else if (std::strcmp(name, "Combat.dyingPicture") == 0) {
             std::memcpy(&dyingPicture_, value.data(), sizeof dyingPicture_);
         } else if (value.size() == size) {
-            std::memcpy(const_cast<void*>(data), value.data(), size);
+            if (size) std::memcpy(const_cast<void*>(data), value.data(), size);
         } else {
             matches_ = false;
         }
