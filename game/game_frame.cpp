@@ -112,6 +112,14 @@ void LoadScenarioAt(int32_t which) {
 
 void StartOnScenario(int32_t which) {
     CurrentScenario = std::clamp(which, 0, LastScenario());
+    // A roster's texts are copied over what the first scenario left; a game set up on this
+    // one found them empty, and the state hash holds every byte of them.
+    for (Side side : {FRIENDLY, ENEMY}) {
+        for (Character& c : RosterOf(side)) {
+            std::fill(std::begin(c.name), std::end(c.name), '\0');
+            std::fill(std::begin(c.title), std::end(c.title), '\0');
+        }
+    }
     LoadScenarioData(MatchScenarios()[static_cast<size_t>(CurrentScenario)]);
     ResetMatchResult();
 }

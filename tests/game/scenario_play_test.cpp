@@ -7,6 +7,8 @@
 
 #include "battle_map.h"
 #include "game_fixture.h"
+#include "game_state.h"
+#include "game_state_hash.h"
 #include "map_cursor.h"
 #include "roster.h"
 #include "scenario_folder.h"
@@ -78,6 +80,19 @@ TEST_F(ScenarioPlayTest, NextMapWalksTheListAndStaysOnTheLast) {
         EXPECT_EQ(CurrentScenario, c.walk.back());
         Tavrik.CleanUp();
     }
+}
+
+// A match the network starts on another scenario after set-up is the match set up on it, to
+// the last byte the state hash holds (a roster's texts read over the first scenario's).
+TEST_F(ScenarioPlayTest, StartingOnAScenarioAfterSetUpIsSettingUpOnIt) {
+    SetMatchScenarios({}, 1);
+    SetUpGame();
+    const GameStateSnapshot setUp = TakeGameStateSnapshot();
+    SetMatchScenarios({}, 0);
+    SetUpGame();
+    SetMatchScenarios({}, 1);
+    StartOnScenario(1);
+    EXPECT_EQ(GameStateDifference(setUp, TakeGameStateSnapshot()), "");
 }
 
 }  // namespace
