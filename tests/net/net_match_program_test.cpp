@@ -132,7 +132,8 @@ class NetMatchProgramTest : public GameTest {
             fs::remove_all(folder);  // several tests in one process share the directory
             fs::create_directories(folder / "state");
             for (const char* data : {"chars", "maps"}) {
-                fs::copy(fs::path(VALDREN_GAME_DIR) / data, folder / data, fs::copy_options::recursive);
+                fs::copy(fs::path(VALDREN_GAME_DIR) / data, folder / data,
+                         fs::copy_options::recursive);
             }
             fs::create_directory_symlink(fs::path(VALDREN_GAME_DIR) / "images", folder / "images");
         }
@@ -203,14 +204,13 @@ class NetMatchProgramTest : public GameTest {
         return folder.string();
     }
 
-    std::future<ProgramRun> Relay(int listen, int target, int delayMs, const std::string& action = "",
-                                  int at = 0) {
+    std::future<ProgramRun> Relay(int listen, int target, int delayMs,
+                                  const std::string& action = "", int at = 0) {
         std::vector<std::string> args = {std::to_string(listen), std::to_string(target),
                                          std::to_string(delayMs)};
         if (!action.empty()) args.insert(args.end(), {action, std::to_string(at)});
-        return std::async(std::launch::async, [=] {
-            return RunProgramIn(TestDirectory(), NET_RELAY, args, {}, 60);
-        });
+        return std::async(std::launch::async,
+                          [=] { return RunProgramIn(TestDirectory(), NET_RELAY, args, {}, 60); });
     }
 
     struct Pair {
@@ -250,9 +250,9 @@ TEST_F(NetMatchProgramTest, TwoGamesPlayTheScriptedMatchToTheSameState) {
     for (const char* side : {"host", "joiner"}) {
         const std::string record = Record(side);
         ASSERT_NE(record, "") << side;
-        const ProgramRun replay =
-            RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
-                         {"--data", TestDirectory() + "/" + side, "--replay", record, "--headless"});
+        const ProgramRun replay = RunProgramIn(
+            TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+            {"--data", TestDirectory() + "/" + side, "--replay", record, "--headless"});
         EXPECT_EQ(replay.out, expected_) << side << replay.err;
     }
 }
@@ -407,7 +407,8 @@ TEST_F(NetMatchProgramTest, StrangersBeforeTheHandshakeNeitherEndNorBlockTheHost
             bool dropped = false;
             if (peer && garbage) {
                 const char junk[] = "\x02\xff\xff junk";
-                enet_peer_send(peer, 0, enet_packet_create(junk, sizeof junk, ENET_PACKET_FLAG_RELIABLE));
+                enet_peer_send(peer, 0,
+                               enet_packet_create(junk, sizeof junk, ENET_PACKET_FLAG_RELIABLE));
             }
             // Listens for up to 8 s, answering pings, until the host lets go of it.
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(8);
@@ -471,9 +472,12 @@ struct Spoiled {
     const char* hostSays;
 };
 
-void PrintTo(const Spoiled& s, std::ostream* os) { *os << s.action << " at input " << s.at; }
+void PrintTo(const Spoiled& s, std::ostream* os) {
+    *os << s.action << " at input " << s.at;
+}
 
-class SpoiledRelayTest : public NetMatchProgramTest, public ::testing::WithParamInterface<Spoiled> {};
+class SpoiledRelayTest : public NetMatchProgramTest,
+                         public ::testing::WithParamInterface<Spoiled> {};
 
 TEST_P(SpoiledRelayTest, EndsTheMatchOnBothSidesWithTheReason) {
     const Spoiled& c = GetParam();
@@ -712,6 +716,51 @@ class RelayMatchTest : public NetMatchProgramTest {
                 "SDL_AUDIODRIVER=dummy"};
     }
 
+    struct Played {
+        ProgramRun host, joiner, watcher;
+    };
+    // A match created (with `more`), joined by its code, and watched from soon after its
+    // start; each program's run, checked to have ended well.
+    Played CreateJoinAndWatch(const std::vector<std::string>& more = {}) {
+        std::promise<std::string> code;
+        auto creating = Create("host", &code, more);
+        auto shown = code.get_future();
+        Played played;
+        if (shown.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            ADD_FAILURE() << "the creating game showed no code";
+            played.host = creating.get();
+            return played;
+        }
+        const std::string matchCode = shown.get();
+        auto joining = std::async(std::launch::async, [&] {
+            return Run("joiner", {"--join=" + matchCode, "--script", script_, "--headless"});
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the match
+        played.watcher = Run("third", {"--watch=" + matchCode, "--headless"});
+        played.host = creating.get();
+        played.joiner = joining.get();
+        EXPECT_EQ(played.host.status, 0) << played.host.err;
+        EXPECT_EQ(played.joiner.status, 0) << played.joiner.err;
+        EXPECT_EQ(played.watcher.status, 0) << played.watcher.err;
+        return played;
+    }
+
+    // The relay's one kept record, played back headless in `side`'s game folder: its output.
+    std::string ReplayKeptRecord(const std::string& side) {
+        stopRelay_ = true;
+        std::vector<fs::path> kept;
+        for (const auto& entry : fs::directory_iterator(records_)) kept.push_back(entry.path());
+        if (kept.size() != 1u) {
+            ADD_FAILURE() << "the relay kept " << kept.size() << " records, not 1";
+            return {};
+        }
+        const ProgramRun replay = RunProgramIn(
+            TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
+            {"--data", TestDirectory() + "/" + side, "--replay", kept[0], "--headless"});
+        EXPECT_EQ(replay.status, 0) << replay.err;
+        return replay.out;
+    }
+
     std::string records_, url_;
     int port_ = 0;
     std::atomic<bool> stopRelay_{false};
@@ -720,20 +769,8 @@ class RelayMatchTest : public NetMatchProgramTest {
 };
 
 TEST_F(RelayMatchTest, TwoGamesAndAWatcherPlayTheScriptedMatchToTheSameState) {
-    std::promise<std::string> code;
-    auto creating = Create("host", &code);
-    auto shown = code.get_future();
-    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const std::string matchCode = shown.get();
-    auto joining = std::async(std::launch::async, [&] {
-        return Run("joiner", {"--join=" + matchCode, "--script", script_, "--headless"});
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the match
-    const ProgramRun w = Run("third", {"--watch=" + matchCode, "--headless"});
-    const ProgramRun h = creating.get(), j = joining.get();
-    EXPECT_EQ(h.status, 0) << h.err;
-    EXPECT_EQ(j.status, 0) << j.err;
-    EXPECT_EQ(w.status, 0) << w.err;
+    const Played played = CreateJoinAndWatch();
+    const ProgramRun &h = played.host, &j = played.joiner, &w = played.watcher;
     EXPECT_EQ(h.out, expected_);
     EXPECT_EQ(j.out, expected_);
     EXPECT_EQ(w.out, expected_) << "the watcher saw another match";
@@ -744,14 +781,7 @@ TEST_F(RelayMatchTest, TwoGamesAndAWatcherPlayTheScriptedMatchToTheSameState) {
     const std::string settingsText((std::istreambuf_iterator<char>(settings)), {});
     EXPECT_NE(settingsText.find("\nrelay=" + url_ + "\n"), std::string::npos) << settingsText;
     // The relay kept the match's record, which plays back to the same state.
-    stopRelay_ = true;
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(records_)) kept.push_back(entry.path());
-    ASSERT_EQ(kept.size(), 1u);
-    const ProgramRun replay =
-        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
-                     {"--data", TestDirectory() + "/host", "--replay", kept[0], "--headless"});
-    EXPECT_EQ(replay.out, expected_) << replay.err;
+    EXPECT_EQ(ReplayKeptRecord("host"), expected_);
 }
 
 TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
@@ -787,31 +817,12 @@ TEST_F(RelayMatchTest, APlayerWhoseGameDiesComesBackAndTheMatchFinishes) {
 // The creator's scenario reaches the other player and a watcher through the relay, and the
 // relay's record holds it.
 TEST_F(RelayMatchTest, TheCreatorsScenarioReachesThePlayerAndTheWatcher) {
-    std::promise<std::string> code;
-    auto creating = Create("host", &code, {"--scenario=" + HostScenario()});
-    auto shown = code.get_future();
-    ASSERT_EQ(shown.wait_for(std::chrono::seconds(20)), std::future_status::ready);
-    const std::string matchCode = shown.get();
-    auto joining = std::async(std::launch::async, [&] {
-        return Run("joiner", {"--join=" + matchCode, "--script", script_, "--headless"});
-    });
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // into the match
-    const ProgramRun w = Run("third", {"--watch=" + matchCode, "--headless"});
-    const ProgramRun h = creating.get(), j = joining.get();
-    EXPECT_EQ(h.status, 0) << h.err;
-    EXPECT_EQ(j.status, 0) << j.err;
-    EXPECT_EQ(w.status, 0) << w.err;
+    const Played played = CreateJoinAndWatch({"--scenario=" + HostScenario()});
+    const ProgramRun &h = played.host, &j = played.joiner, &w = played.watcher;
     EXPECT_NE(h.out.find(" hp 60 "), std::string::npos) << h.out;
     EXPECT_EQ(j.out, h.out);
     EXPECT_EQ(w.out, h.out) << "the watcher saw another match";
-    stopRelay_ = true;
-    std::vector<fs::path> kept;
-    for (const auto& entry : fs::directory_iterator(records_)) kept.push_back(entry.path());
-    ASSERT_EQ(kept.size(), 1u);
-    const ProgramRun replay =
-        RunProgramIn(TestDirectory(), std::string(VALDREN_GAME_DIR) + "/valdren",
-                     {"--data", TestDirectory() + "/third", "--replay", kept[0], "--headless"});
-    EXPECT_EQ(replay.out, h.out) << replay.err;
+    EXPECT_EQ(ReplayKeptRecord("third"), h.out);
 }
 
 TEST_F(RelayMatchTest, QuickPairsTwoGamesThatWaitWithTheSameData) {
