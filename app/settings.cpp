@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "computer_levels.h"
+#include "platform/host_files.h"
 #include "user_folders.h"
 
 namespace app {
@@ -297,13 +298,7 @@ bool ReplaceFile(const std::string& target, const std::string& text, std::string
     }
     struct stat st {};
     bool ok = stat(target.c_str(), &st) != 0 || fchmod(fd, st.st_mode & 07777) == 0;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        ok = wrote > 0;
-        if (ok) done += static_cast<size_t>(wrote);
-    }
-    ok = ok && fsync(fd) == 0;
+    ok = ok && platform::WriteAllAndSync(fd, text);
     int savedErrno = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -311,11 +306,7 @@ bool ReplaceFile(const std::string& target, const std::string& text, std::string
     }
     if (ok && rename(temporary.c_str(), target.c_str()) == 0) {
         // The rename itself survives a crash once the folder is synced.
-        const int folder = open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            fsync(folder);
-            close(folder);
-        }
+        platform::SyncFolder(FolderOf(target));
         return true;
     }
     if (ok) savedErrno = errno;

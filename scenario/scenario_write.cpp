@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/host_files.h"
 #include "scenario_folder.h"
 
 namespace {
@@ -42,28 +43,13 @@ std::string Cause(const std::string& what, int error) {
     return "cannot write " + what + ": " + std::strerror(error);
 }
 
-bool Sync(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
 bool WriteNewFile(const std::string& path, const std::string& text, std::string* error) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         *error = Cause(path, errno);
         return false;
     }
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t wrote = write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR) continue;
-        ok = wrote > 0;
-        if (ok) done += static_cast<size_t>(wrote);
-    }
-    ok = ok && fsync(fd) == 0;
+    bool ok = platform::WriteAllAndSync(fd, text);
     const int saved = errno;
     if (close(fd) != 0 && ok) ok = false;
     if (!ok) *error = Cause(path, saved ? saved : errno);
@@ -85,7 +71,7 @@ bool WriteFiles(const Scenario& s, const std::string& into, std::string* error) 
     for (int i = 0; i < 4; ++i) {
         if (!WriteNewFile(into + "/" + names[i], texts[i], error)) return false;
     }
-    if (!Sync(into)) {
+    if (!platform::SyncFolder(into)) {
         *error = Cause(into, errno);
         return false;
     }
@@ -113,7 +99,7 @@ bool Replace(const std::string& fresh, const fs::path& target, std::string* erro
         return false;
     }
     if (existed) fs::remove_all(old, ec);
-    Sync(target.parent_path().string());
+    platform::SyncFolder(target.parent_path().string());
     return true;
 }
 

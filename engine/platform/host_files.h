@@ -33,4 +33,10 @@ std::string NotRegularFile(const char* name);
 // The system's error text for opening the file to read, empty when it opens.
 std::string OpenProblem(const char* name);
 
+// Writes all of text to the open file (again after an interrupted write) and syncs it to disk;
+// false, with errno saying why, when either fails.
+bool WriteAllAndSync(int fd, const std::string& text);
+// Syncs a folder, so that a file renamed or made in it survives a crash; false when it cannot.
+bool SyncFolder(const std::string& folder);
+
 }  // namespace platform
